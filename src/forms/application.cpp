@@ -1,0 +1,226 @@
+#include "application.h"
+
+#include "screen.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolTip>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+TApplication theApplication;
+
+QString ProgramPath() {
+  const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+  const QString target = exe.symLinkTarget();
+  return target.isEmpty() ? QStringLiteral("hirfut") : target;
+}
+
+QString TitleFromPath(const QString& path) {
+  const QString base = QFileInfo(path).completeBaseName();
+  if (base.isEmpty()) return base;
+  return base.left(1) + base.mid(1).toLower();
+}
+
+[[noreturn]] void DisplayFailure(const QString& title, const QString& message) {
+  std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), message.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// Qt aborts the process when it cannot reach its display; the program says what is wrong and
+// ends with status 1 instead. Where both an X and a Wayland display exist, X (XWayland) is used,
+// since shaped windows work there.
+void CheckDisplay(const QString& title) {
+  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const QByteArray display = qgetenv("DISPLAY");
+  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+  if (platform.isEmpty()) {
+    if (!display.isEmpty()) {
+      qputenv("QT_QPA_PLATFORM", "xcb");
+      platform = "xcb";
+    } else if (wayland.isEmpty()) {
+      DisplayFailure(title, QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set"));
+    }
+  }
+  if (platform.startsWith("xcb")) {
+    if (display.isEmpty()) DisplayFailure(title, QStringLiteral("no X display: DISPLAY is not set"));
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    const bool failed = xcb_connection_has_error(c) != 0;
+    xcb_disconnect(c);
+    if (failed)
+      DisplayFailure(title, QStringLiteral("cannot open the X display \"%1\"").arg(QString::fromLocal8Bit(display)));
+  }
+}
+
+int qtArgc = 1;
+QByteArray qtArg0;
+char* qtArgv[2] = {nullptr, nullptr};
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+QString ExceptionMessageText(const QString& message) {
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
+  return message;
+}
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  // Forms go before the Qt application they live in.
+  DestroyComponents();
+  hintTimer_.reset();
+  Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  title_ = TitleFromPath(ProgramPath());
+  if (QCoreApplication::instance() == nullptr) {
+    CheckDisplay(title_);
+    // The program takes no command-line arguments; Qt gets only the program's name.
+    qtArg0 = ProgramPath().toLocal8Bit();
+    qtArgv[0] = qtArg0.data();
+    qapp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+  }
+  QCoreApplication::setApplicationName(title_);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // The layout's face, "MS Sans Serif", is not on Linux desktops: a sans face of the same pixel
+  // heights stands in for it.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                              QStringLiteral("DejaVu Sans")});
+  QPalette tip = QToolTip::palette();
+  tip.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+  tip.setColor(QPalette::ToolTipText, Qt::black);
+  QToolTip::setPalette(tip);
+  if (!hintTimer_) {
+    hintTimer_ = std::make_unique<QTimer>();
+    hintTimer_->setSingleShot(true);
+    QObject::connect(hintTimer_.get(), &QTimer::timeout, [this] { ShowHintNow(); });
+  }
+  if (!idleConnected_) {
+    idleConnected_ = true;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     qApp, [this] { MouseIdle(); });
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [this] {
+      for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* f = dynamic_cast<TForm*>(Components(i))) f->FocusChanged();
+    });
+  }
+}
+
+void TApplication::Run() {
+  if (mainForm_ != nullptr) {
+    SafeCall([this] { mainForm_->Show(); });
+    QApplication::exec();
+  }
+  DestroyComponents();
+  mainForm_ = nullptr;
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::SafeCall(const std::function<void()>& code) {
+  ++safeCallDepth_;
+  try {
+    code();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleException(Exception(QStringLiteral("Unknown error")));
+  }
+  --safeCallDepth_;
+}
+
+void TApplication::HandleException(const std::exception& e) {
+  const auto* own = dynamic_cast<const Exception*>(&e);
+  const QString message = own != nullptr ? own->Message() : QString::fromUtf8(e.what());
+  if (OnException) {
+    OnException(message);
+    return;
+  }
+  ShowException(message);
+}
+
+void TApplication::ShowException(const QString& message) {
+  const QString text = ExceptionMessageText(message);
+  if (showingError_) {
+    // One box at a time: a handler that fails on every tick would otherwise stack a new modal box
+    // twenty times a second. Further errors while the box is up go to standard error.
+    std::fprintf(stderr, "%s: %s\n", title_.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    return;
+  }
+  showingError_ = true;
+  QWidget* parent = mainForm_ != nullptr && mainForm_->Visible() ? mainForm_->Window() : nullptr;
+  QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, parent);
+  box.exec();
+  showingError_ = false;
+}
+
+void TApplication::FatalError(const std::exception& e) {
+  const auto* own = dynamic_cast<const Exception*>(&e);
+  const QString message = own != nullptr ? own->Message() : QString::fromUtf8(e.what());
+  std::fprintf(stderr, "%s: %s\n", title_.toLocal8Bit().constData(),
+               ExceptionMessageText(message).toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+void TApplication::MouseIdle() {
+  TForm* form = mainForm_;
+  if (form == nullptr || !form->HandleAllocated()) return;
+  TControl* control = nullptr;
+  if (form->Visible()) {
+    const QPoint global = QCursor::pos();
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->frameGeometry().contains(global))
+      control = form->ControlAtPos(form->ClientWidget()->mapFromGlobal(global));
+  }
+  if (control == mouseControl_) return;
+  TControl* old = mouseControl_;
+  mouseControl_ = control;
+  mouseForm_ = form;
+  CancelHint();
+  if (old != nullptr) SafeCall([old] { old->MouseLeave(); });
+  if (control != nullptr && control == mouseControl_) SafeCall([control] { control->MouseEnter(); });
+  if (control != nullptr && form->ShowHint() && !control->Hint().isEmpty()) {
+    hintControl_ = control;
+    hintTimer_->start(HintPause());
+  }
+}
+
+void TApplication::ShowHintNow() {
+  if (hintControl_ == nullptr || hintControl_ != mouseControl_ || mouseForm_ == nullptr) return;
+  QToolTip::showText(QCursor::pos(), hintControl_->Hint(), mouseForm_->ClientWidget(), QRect(),
+                     HintHidePause());
+}
+
+void TApplication::CancelHint() {
+  if (hintTimer_) hintTimer_->stop();
+  if (hintControl_ != nullptr) QToolTip::hideText();
+  hintControl_ = nullptr;
+}
+
+void TApplication::ControlDestroyed(TControl* control) {
+  if (mouseControl_ == control) mouseControl_ = nullptr;
+  if (hintControl_ == control) CancelHint();
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+  if (mainForm_ == form) mainForm_ = nullptr;
+  if (mouseForm_ == form) mouseForm_ = nullptr;
+}

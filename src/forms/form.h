@@ -1,0 +1,158 @@
+#pragma once
+// The form: a top-level window whose client area holds the controls, paints the graphic ones, and
+// can make every pixel of one key colour see-through.
+
+#include "control.h"
+#include "graphics.h"
+
+#include <QRegion>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QWidget;
+class TBitBtn;
+class FormWindow;
+class FormClient;
+
+enum class TPosition { poDesigned, poScreenCenter };
+
+using TCanResizeEvent =
+    std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+
+class TForm : public TComponent {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  const QString& Caption() const { return caption_; }
+  void SetCaption(const QString& caption);
+
+  // Outer geometry, the window manager's frame included.
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetBounds(int left, int top, int width, int height);
+  void SetWidth(int width) { SetBounds(left_, top_, width, height_); }
+  void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int width);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition position) { position_ = position; }
+  bool TransparentColor() const { return transparentColor_; }
+  void SetTransparentColor(bool on) { transparentColor_ = on; }
+  TColor TransparentColorValue() const { return transparentColorValue_; }
+  void SetTransparentColorValue(TColor color) { transparentColorValue_ = color; }
+  bool AlphaBlend() const { return alphaBlend_; }
+  void SetAlphaBlend(bool on) { alphaBlend_ = on; }
+  int AlphaBlendValue() const { return alphaBlendValue_; }
+  void SetAlphaBlendValue(int value) { alphaBlendValue_ = value; }
+  // Minimum and maximum outer size; 0 means no limit.
+  void SetConstraints(int minWidth, int minHeight, int maxWidth = 0, int maxHeight = 0);
+  int MinWidth() const { return minWidth_; }
+  int MinHeight() const { return minHeight_; }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool show) { showHint_ = show; }
+  // The form never scrolls; these only record the layout's wish for hidden scroll bars.
+  void SetScrollBarsVisible(bool horizontal, bool vertical);
+  bool HorzScrollBarVisible() const { return horzScrollBar_; }
+  bool VertScrollBarVisible() const { return vertScrollBar_; }
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
+  int TextHeight() const { return textHeight_; }
+  void SetTextHeight(int h) { textHeight_ = h; }
+  TFont* Font() { return &font_; }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnResize;
+  TCanResizeEvent OnCanResize;
+
+  // Ends reading the layout: each component completes its loading, the create event runs, then
+  // the native window is made (and the colour key applied).
+  void EndLoading();
+  bool HandleAllocated() const { return handleAllocated_; }
+  void Show();
+  void Close();
+  bool Visible() const;
+
+  // The control under a point of the client area: windowed controls first, then graphic controls
+  // from the last created to the first; nullptr for the bare form.
+  TControl* ControlAtPos(QPoint clientPos) const;
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  TBitBtn* DefaultButton() const { return defaultButton_; }
+  // The button that Enter would click now: a focused button, else the default button.
+  TBitBtn* EnterTarget() const;
+
+  QWidget* Window() const;
+  QWidget* ClientWidget() const;
+
+  // --- used by the controls ---
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  void SetDefaultButton(TBitBtn* button, bool isDefault);
+  void InvalidateClientRect(const QRect& rect);
+  void ControlBoundsChanged(TControl* control, const QRect& oldBounds);
+  // The see-through mask as it stands, in window coordinates (empty where there is none).
+  QRegion ColorKeyMask() const { return mask_; }
+  bool ColorKeyActive() const { return maskActive_; }
+
+  // --- used by the form's own widgets ---
+  void PaintClient(QPainter& painter, const QRect& rect);
+  void ClientMouseEvent(int type, TMouseButton button, QPoint pos);
+  void WindowResized();
+  void WindowShownWithFrame();
+  void KeyEnter(QObject* target, bool& handled);
+  void NoteRepaint(QWidget* widget, const QRegion& region);
+  void FocusChanged();
+  void UpdateMinimumSize();
+
+ private:
+  void ApplyGeometry();
+  void CreateHandle();
+  void ScheduleMaskUpdate();
+  void UpdateMask();
+  int FrameWidth() const;
+  int FrameHeight() const;
+
+  QString caption_;
+  int left_ = 0, top_ = 0, width_ = 320, height_ = 240;
+  int frameLeft_ = 0, frameTop_ = 0, frameRight_ = 0, frameBottom_ = 0;
+  TColor color_ = clBtnFace;
+  int borderWidth_ = 0;
+  TPosition position_ = TPosition::poDesigned;
+  bool transparentColor_ = false;
+  TColor transparentColorValue_ = clBlack;
+  bool alphaBlend_ = false;
+  int alphaBlendValue_ = 255;
+  int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
+  bool showHint_ = false;
+  bool horzScrollBar_ = true, vertScrollBar_ = true;
+  int pixelsPerInch_ = 96;
+  int textHeight_ = 13;
+  TFont font_;
+  bool handleAllocated_ = false;
+  bool shownOnce_ = false;
+  bool applyingGeometry_ = false;
+
+  std::vector<TControl*> controls_;
+  TBitBtn* defaultButton_ = nullptr;
+  TControl* mouseCapture_ = nullptr;
+
+  QRegion mask_;
+  QRegion maskDirty_;
+  bool maskActive_ = false;
+  bool maskScheduled_ = false;
+  bool renderingMask_ = false;
+
+  std::unique_ptr<FormWindow> window_;
+  FormClient* client_ = nullptr;
+};

@@ -1,0 +1,114 @@
+#include "graphics.h"
+
+#include "screen.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include <cmath>
+#include <cstdlib>
+
+QColor ColorToQColor(TColor color) {
+  if ((color & clSystemColor) == 0) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+  }
+  const QPalette palette = QApplication::palette();
+  switch (color) {
+    case clBtnFace:
+      return palette.color(QPalette::Button);
+    case clBtnShadow:
+      return QColor(128, 128, 128);
+    case clBtnHighlight:
+      return QColor(255, 255, 255);
+    case clInfoBk:
+      return QColor(255, 255, 225);
+    case clWindowText:
+    default:
+      return palette.color(QPalette::WindowText);
+  }
+}
+
+TColor QColorToColor(const QColor& color) {
+  return RGBColor(color.red(), color.green(), color.blue());
+}
+
+int EffectivePixelHeight(int height) {
+  // Height 0 asks for the face's ordinary size; a positive height is the cell height, which for
+  // the sans faces used here is close enough to the character height to serve as it.
+  long magnitude = height == 0 ? 13 : std::labs(static_cast<long>(height));
+  if (magnitude > TFont::kMaxPixelHeight) magnitude = TFont::kMaxPixelHeight;
+  return static_cast<int>(magnitude);
+}
+
+void TFont::SetName(const QString& name) {
+  if (name == name_) return;
+  name_ = name;
+  Changed();
+}
+
+void TFont::SetHeight(int height) {
+  if (height == height_) return;
+  height_ = height;
+  Changed();
+}
+
+int TFont::Size() const {
+  const double points = -static_cast<double>(height_) * 72.0 / Screen->PixelsPerInch();
+  return static_cast<int>(std::lround(points));
+}
+
+void TFont::SetSize(int points) {
+  const double pixels = static_cast<double>(points) * Screen->PixelsPerInch() / 72.0;
+  // Rounded in 64 bits and kept within the 32-bit height, whatever number was typed.
+  long long h = -std::llround(pixels);
+  if (h > INT32_MAX) h = INT32_MAX;
+  if (h < INT32_MIN + 1) h = INT32_MIN + 1;
+  SetHeight(static_cast<int>(h));
+}
+
+void TFont::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  Changed();
+}
+
+void TFont::SetStyle(TFontStyles style) {
+  if (style == style_) return;
+  style_ = style;
+  Changed();
+}
+
+void TFont::Assign(const TFont& other) {
+  if (name_ == other.name_ && height_ == other.height_ && color_ == other.color_ &&
+      style_ == other.style_)
+    return;
+  name_ = other.name_;
+  height_ = other.height_;
+  color_ = other.color_;
+  style_ = other.style_;
+  Changed();
+}
+
+const QFont& TFont::ToQFont() const {
+  if (!qfontValid_) {
+    QFont f(name_);
+    f.setPixelSize(EffectivePixelHeight(height_));
+    f.setBold(style_.Contains(TFontStyle::fsBold));
+    f.setItalic(style_.Contains(TFontStyle::fsItalic));
+    f.setUnderline(style_.Contains(TFontStyle::fsUnderline));
+    f.setStrikeOut(style_.Contains(TFontStyle::fsStrikeOut));
+    // Text is drawn over the see-through key colour: smoothed edges would blend with it and leave
+    // a green fringe, so glyphs are drawn with hard edges.
+    f.setStyleStrategy(QFont::NoAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    qfont_ = f;
+    qfontValid_ = true;
+  }
+  return qfont_;
+}
+
+void TFont::Changed() {
+  qfontValid_ = false;
+  if (OnChange) OnChange();
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Colours and fonts as the controls use them.
+
+#include "component.h"
+
+#include <QColor>
+#include <QFont>
+
+#include <cstdint>
+#include <functional>
+
+// 0x00BBGGRR, or a system colour (high bit set, low byte the system colour's index).
+using TColor = std::uint32_t;
+
+constexpr TColor RGBColor(int r, int g, int b) {
+  return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
+}
+
+constexpr TColor clSystemColor = 0x80000000u;
+constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr TColor clBtnShadow = clSystemColor | 16;
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clBtnHighlight = clSystemColor | 20;
+constexpr TColor clInfoBk = clSystemColor | 24;
+constexpr TColor clBlack = RGBColor(0, 0, 0);
+constexpr TColor clWhite = RGBColor(255, 255, 255);
+constexpr TColor clMoneyGreen = RGBColor(192, 220, 192);
+
+QColor ColorToQColor(TColor color);
+TColor QColorToColor(const QColor& color);
+
+enum class TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+// A set of font styles.
+class TFontStyles {
+ public:
+  constexpr TFontStyles() = default;
+  constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
+    for (TFontStyle s : styles) bits_ |= static_cast<unsigned>(s);
+  }
+  constexpr bool Contains(TFontStyle s) const { return (bits_ & static_cast<unsigned>(s)) != 0; }
+  constexpr TFontStyles operator+(TFontStyle s) const {
+    return FromBits(bits_ | static_cast<unsigned>(s));
+  }
+  constexpr TFontStyles operator-(TFontStyle s) const {
+    return FromBits(bits_ & ~static_cast<unsigned>(s));
+  }
+  constexpr bool operator==(const TFontStyles& o) const { return bits_ == o.bits_; }
+  constexpr bool operator!=(const TFontStyles& o) const { return bits_ != o.bits_; }
+
+ private:
+  static constexpr TFontStyles FromBits(unsigned bits) {
+    TFontStyles s;
+    s.bits_ = bits;
+    return s;
+  }
+  unsigned bits_ = 0;
+};
+
+// A font: face name, height in pixels (negative: the character height, as set through Size),
+// colour and styles. Every real change notifies the control that owns the font.
+class TFont : public TObject {
+ public:
+  // The largest character height, in pixels, that is ever drawn or measured. A font asked for more
+  // (a size typed into a box that does not clamp while typing) keeps the asked value but is drawn
+  // at this height, so no glyph, label box or mask grows without bound.
+  static constexpr int kMaxPixelHeight = 1000;
+
+  const QString& Name() const { return name_; }
+  void SetName(const QString& name);
+  int Height() const { return height_; }
+  void SetHeight(int height);
+  // Points: -Height * 72 / pixels per inch, rounded.
+  int Size() const;
+  void SetSize(int points);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style);
+  void Assign(const TFont& other);
+
+  // The Qt font this stands for, built once per change.
+  const QFont& ToQFont() const;
+
+  std::function<void()> OnChange;
+
+ private:
+  void Changed();
+
+  QString name_ = QStringLiteral("MS Sans Serif");
+  int height_ = -11;
+  TColor color_ = clWindowText;
+  TFontStyles style_;
+  mutable QFont qfont_;
+  mutable bool qfontValid_ = false;
+};
+
+// The pixel height Qt is asked for, for a font height as the controls store it.
+int EffectivePixelHeight(int height);

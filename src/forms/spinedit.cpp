@@ -1,0 +1,189 @@
+#include "spinedit.h"
+
+#include "application.h"
+#include "fieldwidgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+// The box behind a spin edit: a frame around the field and its two arrows.
+class SpinBox : public QWidget {
+ public:
+  bool flat = true;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(flat ? QColor(0, 0, 0) : QColor(128, 128, 128));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+}  // namespace
+
+bool ParseSpinText(const QString& text, int& value) {
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  while (i < n && text[i] == QLatin1Char(' ')) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+    negative = text[i] == QLatin1Char('-');
+    ++i;
+  }
+  int base = 10;
+  if (i < n && text[i] == QLatin1Char('$')) {
+    base = 16;
+    ++i;
+  } else if (i + 1 < n && text[i] == QLatin1Char('0') &&
+             (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= n) return false;
+  // Decimal numbers must fit a signed 32-bit value; hexadecimal ones may use all 32 bits.
+  unsigned long long magnitude = 0;
+  const unsigned long long limit = base == 16 ? 0xFFFFFFFFull : 0x80000000ull;
+  for (; i < n; ++i) {
+    const int d = base == 16 ? HexDigit(text[i].unicode())
+                             : (text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')
+                                    ? text[i].unicode() - u'0'
+                                    : -1);
+    if (d < 0) return false;
+    magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    if (magnitude > limit) return false;
+  }
+  long long v;
+  if (base == 16) {
+    v = static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)));
+    if (negative) v = -v;
+  } else {
+    v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+  }
+  if (v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
+    return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner) {
+  auto* box = new SpinBox;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(1, 1, 1, 1);
+  row->setSpacing(0);
+  edit_ = new FieldLineEdit(box);
+  row->addWidget(edit_, 1);
+  auto* arrows = new QVBoxLayout;
+  arrows->setSpacing(0);
+  up_ = new QToolButton(box);
+  down_ = new QToolButton(box);
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up_, down_}) {
+    b->setAutoRepeat(true);
+    b->setAutoRepeatDelay(400);
+    b->setAutoRepeatInterval(100);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedWidth(13);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    arrows->addWidget(b);
+  }
+  row->addLayout(arrows);
+  box->setFocusProxy(edit_);
+  SetWidget(box);
+  ApplyLook();
+  font_.OnChange = [this] { ApplyLook(); };
+
+  QObject::connect(up_, &QToolButton::clicked, up_,
+                   [this] { Application->SafeCall([this] { Step(+1); }); });
+  QObject::connect(down_, &QToolButton::clicked, down_,
+                   [this] { Application->SafeCall([this] { Step(-1); }); });
+  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] {
+    if (settingText_ || Loading()) return;
+    Application->SafeCall([this] { Raise(OnChange); });
+  });
+  edit_->KeyHook = [this](QKeyEvent* e) {
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+      const int direction = e->key() == Qt::Key_Up ? +1 : -1;
+      Application->SafeCall([this, direction] { Step(direction); });
+      return true;
+    }
+    const QString t = e->text();
+    if (t.isEmpty() || t.at(0).unicode() < 0x20 || t.at(0).unicode() == 0x7F) return false;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+    // Typing accepts digits, signs and the decimal separator only.
+    const QChar c = t.at(0);
+    const QString decimal = QLocale().decimalPoint();
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
+        c == QLatin1Char('-') || decimal.contains(c))
+      return false;
+    QApplication::beep();
+    return true;
+  };
+  edit_->FocusOutHook = [this] { Application->SafeCall([this] { FocusLeft(); }); };
+}
+
+int TSpinEdit::Value() const {
+  int v = 0;
+  return ParseSpinText(edit_->text(), v) ? v : minValue_;
+}
+
+void TSpinEdit::SetValue(int value) { SetText(QString::number(value)); }
+
+QString TSpinEdit::Text() const { return edit_->text(); }
+
+void TSpinEdit::SetText(const QString& text) {
+  if (text == edit_->text()) return;
+  settingText_ = true;
+  edit_->setText(text);
+  settingText_ = false;
+  if (!Loading()) Raise(OnChange);
+}
+
+void TSpinEdit::Step(int direction) {
+  long long next = static_cast<long long>(Value()) + static_cast<long long>(direction) * increment_;
+  if (next > maxValue_) next = maxValue_;
+  if (next < minValue_) next = minValue_;
+  SetValue(static_cast<int>(next));
+}
+
+void TSpinEdit::FocusLeft() {
+  // A number outside the range becomes the nearer bound; unreadable text is left as it is.
+  int v = 0;
+  if (!ParseSpinText(edit_->text(), v)) return;
+  if (v < minValue_) SetValue(minValue_);
+  else if (v > maxValue_) SetValue(maxValue_);
+}
+
+void TSpinEdit::SetColor(TColor color) {
+  color_ = color;
+  ApplyLook();
+}
+
+void TSpinEdit::SetCtl3D(bool on) {
+  static_cast<SpinBox*>(Widget())->flat = !on;
+  Widget()->update();
+}
+
+void TSpinEdit::ApplyLook() {
+  QPalette pal = edit_->palette();
+  pal.setColor(QPalette::Base, ColorToQColor(color_));
+  pal.setColor(QPalette::Text, ColorToQColor(font_.Color()));
+  edit_->setPalette(pal);
+  edit_->setFont(font_.ToQFont());
+  QPalette boxPal = Widget()->palette();
+  boxPal.setColor(QPalette::Window, ColorToQColor(color_));
+  Widget()->setPalette(boxPal);
+}

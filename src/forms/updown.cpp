@@ -1,0 +1,110 @@
+#include "updown.h"
+
+#include "application.h"
+#include "edit.h"
+#include "fieldwidgets.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QToolButton>
+
+bool ParseUpDownText(const QString& text, int min, int max, int& value) {
+  const QString t = text.trimmed();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+    negative = t[i] == QLatin1Char('-');
+    ++i;
+  }
+  if (i >= t.size()) return false;
+  long long magnitude = 0;
+  for (; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c < u'0' || c > u'9') return false;
+    // Past any position the control can hold the exact number no longer matters.
+    if (magnitude < 1000000) magnitude = magnitude * 10 + (c - u'0');
+  }
+  long long v = negative ? -magnitude : magnitude;
+  if (v < min) v = min;
+  if (v > max) v = max;
+  value = static_cast<int>(v);
+  return true;
+}
+
+TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner) {
+  auto* box = new QWidget;
+  box->setFocusPolicy(Qt::NoFocus);
+  less_ = new QToolButton(box);
+  more_ = new QToolButton(box);
+  for (QToolButton* b : {less_, more_}) {
+    b->setAutoRepeat(true);
+    b->setAutoRepeatDelay(400);
+    b->setAutoRepeatInterval(100);
+    b->setFocusPolicy(Qt::NoFocus);
+  }
+  QObject::connect(less_, &QToolButton::clicked, less_,
+                   [this] { Application->SafeCall([this] { Step(-1); }); });
+  QObject::connect(more_, &QToolButton::clicked, more_,
+                   [this] { Application->SafeCall([this] { Step(+1); }); });
+  layout_ = new QBoxLayout(QBoxLayout::BottomToTop, box);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  for (QToolButton* b : {less_, more_}) {
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout_->addWidget(b);
+  }
+  SetWidget(box);
+  SetTabStop(false);
+  SetOrientation(TUDOrientation::udVertical);
+}
+
+void TUpDown::SetOrientation(TUDOrientation orientation) {
+  orientation_ = orientation;
+  if (orientation == TUDOrientation::udHorizontal) {
+    // Side by side: the left arrow decreases, the right one increases.
+    less_->setArrowType(Qt::LeftArrow);
+    more_->setArrowType(Qt::RightArrow);
+    layout_->setDirection(QBoxLayout::LeftToRight);
+  } else {
+    less_->setArrowType(Qt::DownArrow);
+    more_->setArrowType(Qt::UpArrow);
+    layout_->setDirection(QBoxLayout::BottomToTop);
+  }
+}
+
+void TUpDown::SetAssociate(TEdit* edit) {
+  associate_ = edit;
+  if (associate_ == nullptr) return;
+  int v = 0;
+  if (ParseUpDownText(associate_->Text(), min_, max_, v)) position_ = static_cast<std::int16_t>(v);
+  associate_->LineEdit()->KeyHook = [this](QKeyEvent* e) {
+    if (!arrowKeys_ || (e->key() != Qt::Key_Up && e->key() != Qt::Key_Down)) return false;
+    const int direction = e->key() == Qt::Key_Up ? +1 : -1;
+    Application->SafeCall([this, direction] { Step(direction); });
+    return true;
+  };
+}
+
+std::int16_t TUpDown::Position() {
+  if (associate_ != nullptr) {
+    int v = 0;
+    if (ParseUpDownText(associate_->Text(), min_, max_, v)) position_ = static_cast<std::int16_t>(v);
+  }
+  return position_;
+}
+
+void TUpDown::SetPosition(std::int16_t position) {
+  if (position == position_) return;
+  position_ = position;
+  if (associate_ != nullptr) associate_->SetText(QString::number(position_));
+}
+
+void TUpDown::Step(int direction) {
+  const int current = Position();
+  int next = current + direction * increment_;
+  if (next > max_) next = wrap_ ? min_ : max_;
+  if (next < min_) next = wrap_ ? max_ : min_;
+  if (next == current) return;
+  position_ = static_cast<std::int16_t>(next);
+  if (associate_ != nullptr) associate_->SetText(QString::number(position_));
+}

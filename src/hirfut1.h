@@ -1,0 +1,45 @@
+#pragma once
+// The ticker's main window: its controls, its layout and its event handlers.
+
+#include "forms/forms.h"
+
+class TForm1 : public TForm {
+ public:
+  using TForm::TForm;
+
+  TLabel* LabHir = nullptr;
+  TEdit* EdSzoveg = nullptr;
+  TTimer* Timer1 = nullptr;
+  TColorDialog* CdSzoveg = nullptr;
+  TSpinEdit* SeMeret = nullptr;
+  TEdit* EdSebes = nullptr;
+  TUpDown* UdSebes = nullptr;
+  TBitBtn* BbSzin = nullptr;
+  TBevel* Bevel1 = nullptr;
+  TSpeedButton* SbPause = nullptr;
+  TBitBtn* BbStop = nullptr;
+
+  void EdSzovegChange(TObject* Sender);
+  void Timer1Timer(TObject* Sender);
+  void FormCreate(TObject* Sender);
+  void SeMeretChange(TObject* Sender);
+  void BbSzinClick(TObject* Sender);
+  void FormCanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
+  void FormResize(TObject* Sender);
+  void EdSebesChange(TObject* Sender);
+  void LabHirMouseEnter(TObject* Sender);
+  void LabHirMouseLeave(TObject* Sender);
+  void SbPauseClick(TObject* Sender);
+  void BbStopClick(TObject* Sender);
+};
+
+// Reads the window's stored layout into a new TForm1: its settings, its controls with theirs,
+// and the binding of each event to its handler; then the create event and the native window.
+void ReadLayout(TForm1& form);
+
+// The button pictures of the layout: 32 x 16 strips, the normal picture and its disabled twin.
+QImage PausePicture();
+QImage ColorPicture();
+QImage StopPicture();
+
+extern TForm1* Form1;
