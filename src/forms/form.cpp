@@ -294,7 +294,8 @@ void TForm::UpdateMinimumSize() {
   minW = std::min(minW, width_);
   minH = std::min(minH, height_);
   const QSize hint(std::max(1, minW - FrameWidth()), std::max(1, minH - FrameHeight()));
-  if (window_->minimumSize() != hint) {
+  // Only a window manager reads the hint; the offscreen platform has none to pass it to.
+  if (window_->minimumSize() != hint && QGuiApplication::platformName() != QLatin1String("offscreen")) {
     applyingGeometry_ = true;
     window_->setMinimumSize(hint);
     applyingGeometry_ = false;
@@ -394,7 +395,8 @@ void TForm::RemoveControl(TControl* control) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
   if (mouseCapture_ == control) mouseCapture_ = nullptr;
   if (defaultButton_ == control) defaultButton_ = nullptr;
-  if (!control->IsWindowed()) InvalidateClientRect(control->BoundsRect());
+  // Called from the control's destructor too: nothing virtual may be asked of it here.
+  InvalidateClientRect(control->BoundsRect());
 }
 
 void TForm::SetDefaultButton(TBitBtn* button, bool isDefault) {

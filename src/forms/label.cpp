@@ -94,7 +94,11 @@ void TLabel::BuildLayout() {
   const bool empty = shown.isEmpty();
   if (empty) shown = QStringLiteral(" ");
 
-  const QFont& font = font_.ToQFont();
+  // Lines through and under the text are drawn by the label itself, on whole pixels: Qt's own
+  // would be blended with the key colour behind the text and show as a pale fringe.
+  QFont font = font_.ToQFont();
+  font.setUnderline(false);
+  font.setStrikeOut(false);
   const QFontMetricsF fm(font);
   QTextLayout layout(shown, font);
   QTextOption option;
@@ -102,13 +106,6 @@ void TLabel::BuildLayout() {
   // Tabs stop every eight average character widths.
   option.setTabStopDistance(8 * fm.averageCharWidth());
   layout.setTextOption(option);
-  if (accelIndex_ >= 0 && !empty) {
-    QTextLayout::FormatRange underline;
-    underline.start = accelIndex_;
-    underline.length = 1;
-    underline.format.setFontUnderline(true);
-    layout.setFormats({underline});
-  }
   layout.beginLayout();
   QTextLine line = layout.createLine();
   if (line.isValid()) line.setPosition(QPointF(0, 0));
@@ -118,6 +115,20 @@ void TLabel::BuildLayout() {
   const qreal width = line.isValid() ? line.naturalTextWidth() : 0;
   const double w = std::ceil(width);
   textSize_ = QSize(w > 1e9 ? 1000000000 : static_cast<int>(w), static_cast<int>(std::ceil(fm.height())));
+
+  lines_.clear();
+  const int thickness = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));
+  const int underlineY = static_cast<int>(std::lround(fm.ascent() + fm.underlinePos()));
+  if (font_.Style().Contains(TFontStyle::fsStrikeOut) && !empty)
+    lines_.emplace_back(0, static_cast<int>(std::lround(fm.ascent() - fm.strikeOutPos())),
+                        textSize_.width(), thickness);
+  if (font_.Style().Contains(TFontStyle::fsUnderline) && !empty)
+    lines_.emplace_back(0, underlineY, textSize_.width(), thickness);
+  if (accelIndex_ >= 0 && !empty && line.isValid()) {
+    const int x0 = static_cast<int>(std::floor(line.cursorToX(accelIndex_)));
+    const int x1 = static_cast<int>(std::ceil(line.cursorToX(accelIndex_ + 1)));
+    lines_.emplace_back(std::min(x0, x1), underlineY, std::abs(x1 - x0), thickness);
+  }
 
   pieces_.clear();
   if (empty) return;
@@ -148,6 +159,7 @@ void TLabel::Paint(QPainter& painter) {
       if (!clip.isEmpty() && !area.intersects(clip)) continue;
       for (const QGlyphRun& run : piece.runs) painter.drawGlyphRun(offset, run);
     }
+    for (const QRect& r : lines_) painter.fillRect(r.translated(offset.toPoint()), color);
   };
   if (Enabled()) {
     draw(QPointF(0, 0), ColorToQColor(font_.Color()));

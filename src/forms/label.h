@@ -57,6 +57,7 @@ class TLabel : public TGraphicControl {
     QList<QGlyphRun> runs;
   };
   std::vector<Piece> pieces_;
+  std::vector<QRect> lines_;  // strike-out and underlines
   QSize textSize_;
   qreal ascent_ = 0;
 };
