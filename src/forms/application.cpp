@@ -7,11 +7,13 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <xcb/xcb.h>
 
@@ -165,6 +167,7 @@ void TApplication::ShowException(const QString& message) {
     return;
   }
   showingError_ = true;
+  UseToolkitTranslation();
   QWidget* parent = mainForm_ != nullptr && mainForm_->Visible() ? mainForm_->Window() : nullptr;
   QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, parent);
   box.exec();
@@ -178,6 +181,14 @@ void TApplication::FatalError(const std::exception& e) {
                ExceptionMessageText(message).toLocal8Bit().constData());
   std::fflush(stderr);
   std::_Exit(1);
+}
+
+void TApplication::UseToolkitTranslation() {
+  if (translationLoaded_ || QCoreApplication::instance() == nullptr) return;
+  translationLoaded_ = true;
+  auto* translator = new QTranslator(qApp);  // lives as long as the Qt application
+  if (translator->load(QStringLiteral("qtbase_hu"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
 }
 
 void TApplication::MouseIdle() {

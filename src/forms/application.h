@@ -58,6 +58,9 @@ class TApplication : public TComponent {
   std::function<void(const QString& message)> OnException;
   // Shows an error in a message box, captioned with the title.
   void ShowException(const QString& message);
+  // Qt's own dialogs (the colour picker, message boxes) speak Hungarian like the rest of the
+  // program; their translation is loaded the first time one is shown, not at start-up.
+  void UseToolkitTranslation();
 
   // Pointer tracking: the control under the pointer, found when the event queue runs empty.
   void MouseIdle();
@@ -85,6 +88,7 @@ class TApplication : public TComponent {
   std::unique_ptr<QTimer> hintTimer_;
   TControl* hintControl_ = nullptr;
   bool idleConnected_ = false;
+  bool translationLoaded_ = false;
 };
 
 // The message an error box shows: the error's own, with a full stop added when its last

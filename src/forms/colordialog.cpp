@@ -14,10 +14,12 @@ bool TColorDialog::Execute() {
     color_ = *answer;
     return true;
   }
+  Application->UseToolkitTranslation();
   // Made when asked for, not at start-up: most runs never open it.
   QWidget* parent = QApplication::activeWindow();
   if (parent == nullptr && Application->MainForm() != nullptr) parent = Application->MainForm()->Window();
   QColorDialog dialog(ColorToQColor(color_), parent);
+  dialog.setWindowTitle(QStringLiteral("Szín"));
   if (dialog.exec() != QDialog::Accepted) return false;
   color_ = QColorToColor(dialog.selectedColor());
   return true;
