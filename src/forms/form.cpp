@@ -89,6 +89,11 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
       if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w != this && !w->isWindow())
         form_->NoteRepaint(w->parentWidget(), QRegion(w->geometry()));
       break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      // The button Enter would click follows the focus, and wears the frame.
+      form_->FocusChanged();
+      break;
     case QEvent::Expose:
       if (watched == windowHandle()) form_->WindowShownWithFrame();
       break;

@@ -1,0 +1,129 @@
+#pragma once
+// Helpers for tests that run a real ticker window on the virtual X display that
+// tools/xvfb-run.sh starts: openbox as window manager, a 1280 x 1024 screen, a solid blue desktop.
+
+#include "forms/fieldwidgets.h"
+#include "tests/fixture.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace desktop {
+
+// The desktop colour tools/xvfb-run.sh gives the root window.
+inline constexpr QRgb kBlue = 0x3050a0;
+inline constexpr QSize kScreen(1280, 1024);
+
+inline bool IsBlue(QRgb c) {
+  return (c & 0xFFFFFFu) == kBlue;
+}
+
+// Runs the event loop the way the program's own loop runs it: blocking when idle, so the
+// application's idle-time work (pointer tracking, hints) happens as it does for real.
+inline void Spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Runs the event loop until `done` holds; false when it still does not after timeoutMs.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    Spin(10);
+  }
+  return true;
+}
+
+inline QImage GrabScreen() {
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+      QImage::Format_RGB32);
+}
+
+// A rectangle of the form's client area in screen coordinates.
+inline QRect OnScreen(const TForm& form, const QRect& clientRect) {
+  return clientRect.translated(form.ClientWidget()->mapToGlobal(QPoint(0, 0)));
+}
+inline QPoint OnScreen(const TForm& form, QPoint clientPoint) {
+  return form.ClientWidget()->mapToGlobal(clientPoint);
+}
+
+// How many pixels of a screen rectangle show the desktop's blue.
+inline int CountBlue(const QImage& shot, const QRect& rect) {
+  int n = 0;
+  const QRect r = rect.intersected(shot.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += IsBlue(shot.pixel(x, y)) ? 1 : 0;
+  return n;
+}
+// How many pixels of a screen rectangle are dark, as text is.
+inline int CountDark(const QImage& shot, const QRect& rect) {
+  int n = 0;
+  const QRect r = rect.intersected(shot.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
+  return n;
+}
+inline int Area(const QRect& r) {
+  return r.width() * r.height();
+}
+
+// Parks the pointer on the bare desktop, away from the window.
+inline void PointerAway() {
+  QCursor::setPos(5, 1000);
+}
+
+// A real TForm1, made the application's main form (so the idle-time pointer tracking follows it),
+// shown, mapped with openbox's frame, and its see-through shape applied. The pointer is parked
+// away first: at its start place, the screen's centre, it would rest on the label.
+inline std::unique_ptr<TForm1> ShowForm(bool ticking = false) {
+  PointerAway();
+  auto form = MakeForm();
+  if (!ticking) form->Timer1->SetEnabled(false);
+  Application->SetMainForm(form.get());
+  form->Show();
+  QWidget* window = form->Window();
+  if (!QTest::qWaitForWindowExposed(window)) return form;
+  // Openbox reports its frame shortly after mapping; the form then fits its outer size to it.
+  WaitUntil([&] {
+    return window->windowHandle()->frameMargins().top() > 0 &&
+           window->frameGeometry().size() == QSize(form->Width(), form->Height()) &&
+           !form->ColorKeyMask().isEmpty();
+  });
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window)) qWarning("the ticker window did not become active");
+  Spin(50);
+  return form;
+}
+
+// Runs a command of the X tools (xdotool, xwininfo, xprop); its standard output, or a null
+// value when it fails.
+inline std::optional<QString> Run(const QString& program, const QStringList& args,
+                                  int timeoutMs = 5000) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit ||
+      p.exitCode() != 0) {
+    qWarning("%s failed: %s %s", qPrintable(program), qPrintable(p.errorString()),
+             p.readAllStandardError().constData());
+    return std::nullopt;
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace desktop
