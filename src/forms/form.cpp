@@ -489,7 +489,7 @@ void TForm::InvalidateClientRect(const QRect& rect) {
 }
 
 void TForm::ControlBoundsChanged(TControl* control, const QRect& oldBounds) {
-  (void)control;
+  if (Application != nullptr) Application->PointerContextChanged();
   const QRect now = control->BoundsRect();
   if (now.top() != oldBounds.top() || now.height() != oldBounds.height()) UpdateMinimumSize();
 }
