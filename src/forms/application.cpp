@@ -3,6 +3,7 @@
 #include "screen.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
@@ -66,6 +67,34 @@ void CheckDisplay(const QString& title) {
   }
 }
 
+// Each look at the pointer is a round trip to the X server. Between changes we know of, the pointer
+// is looked at no more often than this, which still finds it moving over see-through holes (where
+// no events come) at the next wake-up.
+constexpr qint64 kPointerPollMs = 40;
+
+// Pointer events for any of our windows mean the control under the pointer may have changed.
+class PointerEventWatch : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type == "xcb_generic_event_t") {
+      switch (static_cast<xcb_generic_event_t*>(message)->response_type & 0x7F) {
+        case XCB_MOTION_NOTIFY:
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_CONFIGURE_NOTIFY:
+          if (Application != nullptr) Application->PointerContextChanged();
+          break;
+        default:
+          break;
+      }
+    }
+    return false;
+  }
+};
+PointerEventWatch pointerEventWatch;
+
 int qtArgc = 1;
 QByteArray qtArg0;
 char* qtArgv[2] = {nullptr, nullptr};
@@ -114,6 +143,7 @@ void TApplication::Initialize() {
   }
   if (!idleConnected_) {
     idleConnected_ = true;
+    qApp->installNativeEventFilter(&pointerEventWatch);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      qApp, [this] { MouseIdle(); });
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [this] {
@@ -194,6 +224,11 @@ void TApplication::UseToolkitTranslation() {
 void TApplication::MouseIdle() {
   TForm* form = mainForm_;
   if (form == nullptr || !form->HandleAllocated()) return;
+  if (!pointerContextChanged_ && sincePointerPoll_.isValid() &&
+      sincePointerPoll_.elapsed() < kPointerPollMs)
+    return;
+  pointerContextChanged_ = false;
+  sincePointerPoll_.start();
   TControl* control = nullptr;
   if (form->Visible()) {
     const QPoint global = QCursor::pos();

@@ -5,6 +5,7 @@
 #include "component.h"
 #include "form.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 
@@ -64,6 +65,9 @@ class TApplication : public TComponent {
 
   // Pointer tracking: the control under the pointer, found when the event queue runs empty.
   void MouseIdle();
+  // Something that decides which control is under the pointer changed (a control moved, the
+  // pointer moved over a window of ours): the next idle moment asks for the pointer again.
+  void PointerContextChanged() { pointerContextChanged_ = true; }
   TControl* MouseControl() const { return mouseControl_; }
   void ControlDestroyed(TControl* control);
   void FormDestroyed(TForm* form);
@@ -89,6 +93,8 @@ class TApplication : public TComponent {
   TControl* hintControl_ = nullptr;
   bool idleConnected_ = false;
   bool translationLoaded_ = false;
+  bool pointerContextChanged_ = true;
+  QElapsedTimer sincePointerPoll_;
 };
 
 // The message an error box shows: the error's own, with a full stop added when its last

@@ -3,9 +3,11 @@
 #include "application.h"
 #include "buttons.h"
 #include "formwidgets.h"
+#include "label.h"
 #include "screen.h"
 #include "spinedit.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,12 +18,13 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
 #include <algorithm>
 
-namespace {
-
-// The pixels of an image that are not the key colour, as a region. Rows with the same runs as the
-// row above extend its band, so large solid areas stay a handful of rectangles.
+// Rows with the same runs as the row above extend its band, so large solid areas stay a handful of
+// rectangles.
 QRegion NonKeyRegion(const QImage& image, QRgb key) {
   std::vector<QRect> rects;
   std::vector<std::pair<int, int>> runs, previous;
@@ -40,7 +43,8 @@ QRegion NonKeyRegion(const QImage& image, QRgb key) {
       runs.emplace_back(start, x - start);
     }
     if (!runs.empty() && runs == previous && y > 0) {
-      for (std::size_t i = previousStart; i < rects.size(); ++i) rects[i].setHeight(rects[i].height() + 1);
+      for (std::size_t i = previousStart; i < rects.size(); ++i)
+        rects[i].setHeight(rects[i].height() + 1);
       continue;
     }
     previousStart = rects.size();
@@ -52,7 +56,11 @@ QRegion NonKeyRegion(const QImage& image, QRgb key) {
   return region;
 }
 
-bool IsXcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+namespace {
+
+bool IsXcb() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 }  // namespace
 
@@ -99,7 +107,8 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
-      const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+      const auto mods =
+          key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == 0) {
         bool handled = false;
         form_->KeyEnter(watched, handled);
@@ -163,14 +172,14 @@ void FormClient::mouseMoveEvent(QMouseEvent* e) {
   form_->ClientMouseEvent(QEvent::MouseMove, TMouseButton::mbLeft, e->position().toPoint());
 }
 void FormClient::mouseReleaseEvent(QMouseEvent* e) {
-  form_->ClientMouseEvent(QEvent::MouseButtonRelease, ToButton(e->button()), e->position().toPoint());
+  form_->ClientMouseEvent(QEvent::MouseButtonRelease, ToButton(e->button()),
+                          e->position().toPoint());
 }
 
 // ---------------------------------------------------------------------------------------------
 // TForm
 
-TForm::TForm(TComponent* AOwner)
-    : TComponent(AOwner), window_(std::make_unique<FormWindow>(this)) {
+TForm::TForm(TComponent* AOwner) : TComponent(AOwner), window_(std::make_unique<FormWindow>(this)) {
   client_ = new FormClient(this, window_.get());  // owned by the window
   font_.OnChange = [] {};
 }
@@ -181,8 +190,12 @@ TForm::~TForm() {
   if (Application != nullptr) Application->FormDestroyed(this);
 }
 
-QWidget* TForm::Window() const { return window_.get(); }
-QWidget* TForm::ClientWidget() const { return client_; }
+QWidget* TForm::Window() const {
+  return window_.get();
+}
+QWidget* TForm::ClientWidget() const {
+  return client_;
+}
 
 void TForm::SetCaption(const QString& caption) {
   if (caption == caption_) return;
@@ -215,10 +228,18 @@ void TForm::SetScrollBarsVisible(bool horizontal, bool vertical) {
   vertScrollBar_ = vertical;
 }
 
-int TForm::FrameWidth() const { return frameLeft_ + frameRight_; }
-int TForm::FrameHeight() const { return frameTop_ + frameBottom_; }
-int TForm::ClientWidth() const { return std::max(0, width_ - FrameWidth() - 2 * borderWidth_); }
-int TForm::ClientHeight() const { return std::max(0, height_ - FrameHeight() - 2 * borderWidth_); }
+int TForm::FrameWidth() const {
+  return frameLeft_ + frameRight_;
+}
+int TForm::FrameHeight() const {
+  return frameTop_ + frameBottom_;
+}
+int TForm::ClientWidth() const {
+  return std::max(0, width_ - FrameWidth() - 2 * borderWidth_);
+}
+int TForm::ClientHeight() const {
+  return std::max(0, height_ - FrameHeight() - 2 * borderWidth_);
+}
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
@@ -300,7 +321,8 @@ void TForm::UpdateMinimumSize() {
   minH = std::min(minH, height_);
   const QSize hint(std::max(1, minW - FrameWidth()), std::max(1, minH - FrameHeight()));
   // Only a window manager reads the hint; the offscreen platform has none to pass it to.
-  if (window_->minimumSize() != hint && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+  if (window_->minimumSize() != hint &&
+      QGuiApplication::platformName() != QLatin1String("offscreen")) {
     applyingGeometry_ = true;
     window_->setMinimumSize(hint);
     applyingGeometry_ = false;
@@ -382,8 +404,12 @@ void TForm::WindowShownWithFrame() {
   }
 }
 
-void TForm::Close() { window_->close(); }
-bool TForm::Visible() const { return window_->isVisible(); }
+void TForm::Close() {
+  window_->close();
+}
+bool TForm::Visible() const {
+  return window_->isVisible();
+}
 
 void TForm::InsertControl(TControl* control) {
   controls_.push_back(control);
@@ -453,7 +479,8 @@ TControl* TForm::ControlAtPos(QPoint p) const {
   if (!QRect(0, 0, ClientWidth(), ClientHeight()).contains(p)) return nullptr;
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     auto* w = dynamic_cast<TWinControl*>(*it);
-    if (w != nullptr && w->Widget() != nullptr && w->Widget()->isVisible() && w->BoundsRect().contains(p))
+    if (w != nullptr && w->Widget() != nullptr && w->Widget()->isVisible() &&
+        w->BoundsRect().contains(p))
       return w;
   }
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
@@ -467,7 +494,7 @@ void TForm::InvalidateClientRect(const QRect& rect) {
 }
 
 void TForm::ControlBoundsChanged(TControl* control, const QRect& oldBounds) {
-  (void)control;
+  if (Application != nullptr) Application->PointerContextChanged();
   const QRect now = control->BoundsRect();
   if (now.top() != oldBounds.top() || now.height() != oldBounds.height()) UpdateMinimumSize();
 }
@@ -518,31 +545,94 @@ void TForm::NoteRepaint(QWidget* widget, const QRegion& region) {
 void TForm::ScheduleMaskUpdate() {
   if (maskScheduled_) return;
   maskScheduled_ = true;
-  QMetaObject::invokeMethod(window_.get(), [this] { UpdateMask(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      window_.get(), [this] { UpdateMask(); }, Qt::QueuedConnection);
 }
 
 void TForm::UpdateMask() {
   maskScheduled_ = false;
   QWindow* handle = window_->windowHandle();
   if (!maskActive_ || handle == nullptr) return;
-  const QRegion dirty = maskDirty_.intersected(window_->rect());
+  QRegion dirty = maskDirty_.intersected(window_->rect());
   maskDirty_ = QRegion();
   if (dirty.isEmpty()) return;
   const QRgb key = ColorToQColor(transparentColorValue_).rgb();
-  // Only what changed is rendered again: the window's own picture of those rectangles, with the
-  // children drawn over the client area, tells which pixels are not the key colour.
-  QRegion mask = mask_;
-  for (const QRect& r : dirty) {
+  const bool backgroundIsKey = (ColorToQColor(color_).rgb() & 0xFFFFFFu) == (key & 0xFFFFFFu);
+  const QPoint origin = client_->pos();
+  const QRect client(origin, QSize(ClientWidth(), ClientHeight()));
+
+  // What is known without drawing: the inner border and the bare client area show the form's
+  // colour, and where a label lies over nothing else its pixels are its own cached mask, moved.
+  QRegion known = QRegion(window_->rect()).subtracted(QRegion(client));
+  QRegion bare(client);
+  for (TControl* c : controls_) bare -= QRegion(c->BoundsRect().translated(origin));
+  known += bare;
+  QRegion knownMask = backgroundIsKey ? QRegion() : known.intersected(dirty);
+  for (TControl* c : controls_) {
+    auto* label = dynamic_cast<TLabel*>(c);
+    if (label == nullptr) continue;
+    const QRect bounds = label->BoundsRect().translated(origin);
+    QRegion alone = QRegion(bounds.intersected(client)).intersected(dirty);
+    if (alone.isEmpty()) continue;
+    for (TControl* other : controls_)
+      if (other != label) alone -= QRegion(other->BoundsRect().translated(origin));
+    if (alone.isEmpty()) continue;
+    const QRect span = alone.boundingRect().translated(-bounds.topLeft());
+    QRegion opaque = label->OpaqueRegion(span.left(), span.right() + 1, key);
+    opaque.translate(bounds.topLeft());
+    knownMask += opaque.intersected(alone);
+    if (!backgroundIsKey) knownMask += alone;
+    known += alone;
+  }
+
+  // The rest is drawn again: the window's own picture of those rectangles, with the children drawn
+  // over the client area, tells which pixels are not the key colour.
+  QRegion mask = mask_.subtracted(dirty).united(knownMask);
+  for (const QRect& r : dirty.subtracted(known)) {
     QImage image(r.size(), QImage::Format_RGB32);
     image.fill(key);
     renderingMask_ = true;
     window_->render(&image, QPoint(), QRegion(r),
                     QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     renderingMask_ = false;
-    mask = mask.subtracted(QRegion(r)).united(NonKeyRegion(image, key).translated(r.topLeft()));
+    mask += NonKeyRegion(image, key).translated(r.topLeft());
   }
-  if (mask == mask_ && !mask_.isEmpty()) return;
+  if (mask == mask_ && !sentMask_.isEmpty()) return;
   mask_ = mask;
-  // An empty shape would mean "no shape" to the window system; one pixel keeps the window see-through.
-  handle->setMask(mask_.isEmpty() ? QRegion(0, 0, 1, 1) : mask_);
+  SendMask(mask_);
+}
+
+void TForm::SendMask(const QRegion& mask) {
+  // An empty shape would mean "no shape" to the window system; one pixel keeps the window
+  // see-through.
+  const QRegion shape = mask.isEmpty() ? QRegion(0, 0, 1, 1) : mask;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr) {
+    window_->windowHandle()->setMask(shape);
+    sentMask_ = shape;
+    return;
+  }
+  // Only the change goes to the server: what left the shape, then what joined it.
+  const auto window = static_cast<xcb_window_t>(window_->winId());
+  auto send = [&](std::uint8_t op, const QRegion& region) {
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(static_cast<std::size_t>(region.rectCount()));
+    for (const QRect& r : region)
+      rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                       static_cast<std::uint16_t>(r.width()),
+                       static_cast<std::uint16_t>(r.height())});
+    xcb_shape_rectangles(c, op, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         static_cast<std::uint32_t>(rects.size()), rects.data());
+  };
+  if (sentMask_.isEmpty()) {
+    send(XCB_SHAPE_SO_SET, shape);
+  } else {
+    const QRegion gone = sentMask_.subtracted(shape);
+    const QRegion joined = shape.subtracted(sentMask_);
+    if (!gone.isEmpty()) send(XCB_SHAPE_SO_SUBTRACT, gone);
+    if (!joined.isEmpty()) send(XCB_SHAPE_SO_UNION, joined);
+  }
+  xcb_flush(c);
+  sentMask_ = shape;
 }

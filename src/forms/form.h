@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class QPainter;
 class QWidget;
 class TBitBtn;
@@ -19,6 +20,9 @@ class FormWindow;
 class FormClient;
 
 enum class TPosition { poDesigned, poScreenCenter };
+
+// The pixels of an image that are not the key colour, as a region.
+QRegion NonKeyRegion(const QImage& image, QRgb key);
 
 using TCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
@@ -120,6 +124,7 @@ class TForm : public TComponent {
   void CreateHandle();
   void ScheduleMaskUpdate();
   void UpdateMask();
+  void SendMask(const QRegion& mask);
   int FrameWidth() const;
   int FrameHeight() const;
 
@@ -148,6 +153,7 @@ class TForm : public TComponent {
   TControl* mouseCapture_ = nullptr;
 
   QRegion mask_;
+  QRegion sentMask_;  // as the window system has it
   QRegion maskDirty_;
   bool maskActive_ = false;
   bool maskScheduled_ = false;

@@ -1,6 +1,9 @@
 #include "label.h"
 
+#include "form.h"
+
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -9,7 +12,9 @@
 namespace {
 // Characters per painted piece: a long caption is drawn by the few pieces its visible part needs.
 constexpr int kPieceLength = 128;
-}
+// Columns per strip of the label's cached mask.
+constexpr int kMaskStrip = 256;
+}  // namespace
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   font_.OnChange = [this] { TextChanged(); };
@@ -27,12 +32,14 @@ void TLabel::SetCaption(const QString& caption) {
 void TLabel::SetColor(TColor color) {
   if (color == color_) return;
   color_ = color;
+  LooksChanged();
   Invalidate();
 }
 
 void TLabel::SetTransparent(bool transparent) {
   if (transparent == transparent_) return;
   transparent_ = transparent;
+  LooksChanged();
   Invalidate();
 }
 
@@ -50,12 +57,14 @@ void TLabel::SetShowAccelChar(bool show) {
 
 void TLabel::Loaded() {
   TGraphicControl::Loaded();
+  LooksChanged();
   BuildLayout();
   AdjustBounds();
 }
 
 void TLabel::TextChanged() {
   if (Loading()) return;
+  LooksChanged();
   Invalidate();
   BuildLayout();
   AdjustBounds();
@@ -114,7 +123,8 @@ void TLabel::BuildLayout() {
   ascent_ = fm.ascent();
   const qreal width = line.isValid() ? line.naturalTextWidth() : 0;
   const double w = std::ceil(width);
-  textSize_ = QSize(w > 1e9 ? 1000000000 : static_cast<int>(w), static_cast<int>(std::ceil(fm.height())));
+  textSize_ =
+      QSize(w > 1e9 ? 1000000000 : static_cast<int>(w), static_cast<int>(std::ceil(fm.height())));
 
   lines_.clear();
   const int thickness = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));
@@ -168,4 +178,51 @@ void TLabel::Paint(QPainter& painter) {
     draw(QPointF(1, 1), ColorToQColor(clBtnHighlight));
     draw(QPointF(0, 0), ColorToQColor(clBtnShadow));
   }
+}
+
+void TLabel::LooksChanged() {
+  for (MaskCache& cache : maskCache_) {
+    cache.strips.clear();
+    cache.done.clear();
+  }
+}
+
+QRegion TLabel::OpaqueRegion(int x0, int x1, QRgb key) {
+  x0 = std::max(0, x0);
+  x1 = std::min(Width(), x1);
+  if (x1 <= x0 || Height() <= 0) return QRegion();
+  MaskCache& cache = maskCache_[Enabled() ? 1 : 0];
+  const QSize size(Width(), Height());
+  if (cache.key != key || cache.size != size) {
+    cache.key = key;
+    cache.size = size;
+    cache.strips.clear();
+    cache.done.clear();
+  }
+  const std::size_t count = static_cast<std::size_t>((size.width() + kMaskStrip - 1) / kMaskStrip);
+  if (cache.done.size() != count) {
+    cache.strips.assign(count, QRegion());
+    cache.done.assign(count, false);
+  }
+  QRegion region;
+  for (int s = x0 / kMaskStrip; s * kMaskStrip < x1; ++s) {
+    const auto i = static_cast<std::size_t>(s);
+    if (!cache.done[i]) {
+      const int left = s * kMaskStrip;
+      const int width = std::min(kMaskStrip, size.width() - left);
+      QImage image(width, size.height(), QImage::Format_RGB32);
+      image.fill(key);
+      {
+        QPainter painter(&image);
+        painter.translate(-left, 0);
+        // Drawn as the form draws it: clipped to the label's bounds.
+        painter.setClipRect(QRect(left, 0, width, size.height()));
+        Paint(painter);
+      }
+      cache.strips[i] = NonKeyRegion(image, key).translated(left, 0);
+      cache.done[i] = true;
+    }
+    region += cache.strips[i];
+  }
+  return region;
 }
