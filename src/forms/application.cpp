@@ -79,6 +79,16 @@ QString ExceptionMessageText(const QString& message) {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
+  if (running_) {
+    // exit() was called from inside the event loop, as Qt does when the connection to the display
+    // breaks; Qt's own state is half gone by now, and taking the windows down would touch it and
+    // crash. The process is ending: the windows go with it.
+    AbandonComponents();
+    (void)hintTimer_.release();
+    (void)qapp_.release();
+    Application = nullptr;
+    return;
+  }
   // Forms go before the Qt application they live in.
   DestroyComponents();
   hintTimer_.reset();
@@ -124,7 +134,9 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (mainForm_ != nullptr) {
     SafeCall([this] { mainForm_->Show(); });
+    running_ = true;
     QApplication::exec();
+    running_ = false;
   }
   DestroyComponents();
   mainForm_ = nullptr;
