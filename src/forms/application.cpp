@@ -94,6 +94,26 @@ class PointerEventWatch : public QAbstractNativeEventFilter {
   }
 };
 PointerEventWatch pointerEventWatch;
+// Qt aborts, leaving a core dump, when no platform plugin can start: a Wayland display without
+// Qt's Wayland plugin, say, or one that refuses the connection. While the Qt application is
+// made its messages are held back, and a fatal one ends the program with one line and status 1.
+QString startTitle;
+QList<std::pair<QtMsgType, QString>> startMessages;
+
+void StartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    startMessages.append({type, message});
+    return;
+  }
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  QByteArray name = platform;
+  if (platform.isEmpty() || platform.startsWith("wayland")) name = qgetenv("WAYLAND_DISPLAY");
+  if (platform.startsWith("xcb")) name = qgetenv("DISPLAY");
+  QString reason = startMessages.isEmpty() ? message : startMessages.first().second;
+  reason = reason.section(QLatin1Char('\n'), 0, 0).trimmed();
+  DisplayFailure(startTitle, QStringLiteral("cannot open the display \"%1\" (%2)")
+                                 .arg(QString::fromLocal8Bit(name), reason));
+}
 
 int qtArgc = 1;
 QByteArray qtArg0;
@@ -110,6 +130,16 @@ QString ExceptionMessageText(const QString& message) {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
+  if (running_) {
+    // exit() was called from inside the event loop, as Qt does when the connection to the display
+    // breaks; Qt's own state is half gone by now, and taking the windows down would touch it and
+    // crash. The process is ending: the windows go with it.
+    AbandonComponents();
+    (void)hintTimer_.release();
+    (void)qapp_.release();
+    Application = nullptr;
+    return;
+  }
   // Forms go before the Qt application they live in.
   DestroyComponents();
   hintTimer_.reset();
@@ -123,7 +153,12 @@ void TApplication::Initialize() {
     // The program takes no command-line arguments; Qt gets only the program's name.
     qtArg0 = ProgramPath().toLocal8Bit();
     qtArgv[0] = qtArg0.data();
+    startTitle = title_;
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessage);
     qapp_ = std::make_unique<QApplication>(qtArgc, qtArgv);
+    qInstallMessageHandler(previous);
+    for (const auto& [type, message] : startMessages) previous(type, QMessageLogContext(), message);
+    startMessages.clear();
   }
   QCoreApplication::setApplicationName(title_);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -156,7 +191,9 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (mainForm_ != nullptr) {
     SafeCall([this] { mainForm_->Show(); });
+    running_ = true;
     QApplication::exec();
+    running_ = false;
   }
   DestroyComponents();
   mainForm_ = nullptr;

@@ -9,6 +9,11 @@ TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
 
 TComponent::~TComponent() { DestroyComponents(); }
 
+void TComponent::AbandonComponents() {
+  for (auto& c : owned_) (void)c.release();
+  owned_.clear();
+}
+
 void TComponent::DestroyComponents() {
   while (!owned_.empty()) {
     std::unique_ptr<TComponent> last = std::move(owned_.back());

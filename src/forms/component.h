@@ -54,6 +54,8 @@ class TComponent : public TObject {
  protected:
   // Destroys the owned components, last created first.
   void DestroyComponents();
+  // Lets go of the owned components without destroying them: the process is ending under them.
+  void AbandonComponents();
 
  private:
   TComponent* owner_;
