@@ -43,20 +43,15 @@ QString TitleFromPath(const QString& path) {
 }
 
 // Qt aborts the process when it cannot reach its display; the program says what is wrong and
-// ends with status 1 instead. Where both an X and a Wayland display exist, X (XWayland) is used,
-// since shaped windows work there.
+// ends with status 1 instead.
 void CheckDisplay(const QString& title) {
-  QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   const QByteArray display = qgetenv("DISPLAY");
   const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-  if (platform.isEmpty()) {
-    if (!display.isEmpty()) {
-      qputenv("QT_QPA_PLATFORM", "xcb");
-      platform = "xcb";
-    } else if (wayland.isEmpty()) {
-      DisplayFailure(title, QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set"));
-    }
-  }
+  const QByteArray requested = qgetenv("QT_QPA_PLATFORM");
+  const QByteArray platform = ChoosePlatform(requested, display);
+  if (platform.isEmpty() && display.isEmpty() && wayland.isEmpty())
+    DisplayFailure(title, QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set"));
+  if (platform != requested) qputenv("QT_QPA_PLATFORM", platform);
   if (platform.startsWith("xcb")) {
     if (display.isEmpty()) DisplayFailure(title, QStringLiteral("no X display: DISPLAY is not set"));
     xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
@@ -121,6 +116,12 @@ char* qtArgv[2] = {nullptr, nullptr};
 }  // namespace
 
 TApplication* Application = &theApplication;
+
+QByteArray ChoosePlatform(const QByteArray& requested, const QByteArray& display) {
+  if (!requested.isEmpty()) return requested;
+  if (!display.isEmpty()) return QByteArrayLiteral("xcb");
+  return QByteArray();
+}
 
 QString ExceptionMessageText(const QString& message) {
   if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');

@@ -102,4 +102,9 @@ class TApplication : public TComponent {
 // character sorts after ".".
 QString ExceptionMessageText(const QString& message);
 
+// The Qt platform the program runs on, from QT_QPA_PLATFORM and DISPLAY: the user's choice when
+// set; else X ("xcb") whenever there is an X display, in a Wayland session too (XWayland), since
+// the see-through window needs X shapes; else empty, leaving Qt its own choice (Wayland).
+QByteArray ChoosePlatform(const QByteArray& requested, const QByteArray& display);
+
 extern TApplication* Application;

@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include "accessible.h"
 #include "application.h"
 #include "form.h"
 
@@ -39,6 +40,11 @@ void TControl::SetEnabled(bool enabled) {
   EnabledChanged();
 }
 
+void TControl::SetHint(const QString& hint) {
+  hint_ = hint;
+  HintChanged();
+}
+
 void TControl::MouseEnter() {
   mouseInControl_ = true;
   Raise(OnMouseEnter);
@@ -48,6 +54,8 @@ void TControl::MouseLeave() {
   mouseInControl_ = false;
   Raise(OnMouseLeave);
 }
+
+TGraphicControl::~TGraphicControl() { GraphicControlDestroyed(this); }
 
 void TGraphicControl::Invalidate() {
   if (Parent() != nullptr) Parent()->InvalidateClientRect(BoundsRect());
@@ -72,6 +80,7 @@ void TWinControl::SetWidget(QWidget* widget) {
   widget_ = widget;
   widget_->setGeometry(BoundsRect());
   widget_->setEnabled(Enabled());
+  HintChanged();
 }
 
 void TWinControl::BoundsChanged(const QRect& oldBounds) {
@@ -81,6 +90,13 @@ void TWinControl::BoundsChanged(const QRect& oldBounds) {
 
 void TWinControl::EnabledChanged() {
   if (widget_ != nullptr) widget_->setEnabled(Enabled());
+}
+
+void TWinControl::HintChanged() {
+  if (widget_ == nullptr) return;
+  widget_->setAccessibleName(Hint());
+  // A compound control gets the focus through its inner field, which a screen reader announces.
+  if (QWidget* proxy = widget_->focusProxy()) proxy->setAccessibleName(Hint());
 }
 
 void TWinControl::SetTabOrder(int order) { tabOrder_ = order; }

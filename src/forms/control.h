@@ -36,7 +36,7 @@ class TControl : public TComponent {
   void SetEnabled(bool enabled);
 
   const QString& Hint() const { return hint_; }
-  void SetHint(const QString& hint) { hint_ = hint; }
+  void SetHint(const QString& hint);
 
   virtual bool IsWindowed() const = 0;
 
@@ -51,6 +51,7 @@ class TControl : public TComponent {
  protected:
   virtual void BoundsChanged(const QRect& oldBounds);
   virtual void EnabledChanged() {}
+  virtual void HintChanged() {}
   // Raises an event now; an error in the handler travels up to whoever caused the change.
   void Raise(const TNotifyEvent& event) {
     if (event) event(this);
@@ -68,6 +69,7 @@ class TControl : public TComponent {
 class TGraphicControl : public TControl {
  public:
   using TControl::TControl;
+  ~TGraphicControl() override;
   bool IsWindowed() const override { return false; }
 
   // Paints the control; the painter's origin is the control's top-left corner.
@@ -104,6 +106,8 @@ class TWinControl : public TControl {
   void SetWidget(QWidget* widget);
   void BoundsChanged(const QRect& oldBounds) override;
   void EnabledChanged() override;
+  // The hint names the control to assistive technology.
+  void HintChanged() override;
 
  public:
   ~TWinControl() override;

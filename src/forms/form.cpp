@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "accessible.h"
 #include "application.h"
 #include "buttons.h"
 #include "formwidgets.h"
@@ -181,6 +182,7 @@ void FormClient::mouseReleaseEvent(QMouseEvent* e) {
 
 TForm::TForm(TComponent* AOwner) : TComponent(AOwner), window_(std::make_unique<FormWindow>(this)) {
   client_ = new FormClient(this, window_.get());  // owned by the window
+  InstallFormAccessibility();
   font_.OnChange = [] {};
 }
 

@@ -28,6 +28,7 @@ class FormClient : public QWidget {
   Q_OBJECT
  public:
   FormClient(TForm* form, QWidget* parent);
+  TForm* Form() const { return form_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
