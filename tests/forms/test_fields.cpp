@@ -26,6 +26,7 @@ class FieldsTest : public QObject {
   }
 
   void editSetText();
+  void overlongTextChangesOnce();
   void editTyping_data();
   void editTyping();
   void editQuietWhileLoading();
@@ -65,6 +66,25 @@ void FieldsTest::editSetText() {
   QCOMPARE(changes, QStringList({"abc", ""}));
   edit->SetText(QStringLiteral(""));
   QCOMPARE(changes.size(), 2);
+}
+
+void FieldsTest::overlongTextChangesOnce() {
+  // A text beyond the field's limit is cut to it; set again, the field does not change, so no
+  // further change event comes.
+  const QString big(40000, QLatin1Char('x'));
+  edit->SetText(big);
+  QCOMPARE(changes.size(), 1);
+  QCOMPARE(edit->Text().size(), edit->MaxLength());
+  edit->SetText(big);
+  edit->SetText(edit->Text() + QLatin1Char('y'));
+  QCOMPARE(changes.size(), 1);
+  auto* spin = new TSpinEdit(owner.get());
+  int spinChanges = 0;
+  spin->OnChange = [&](TObject*) { ++spinChanges; };
+  const QString digits(40000, QLatin1Char('9'));
+  spin->SetText(digits);
+  spin->SetText(digits);
+  QCOMPARE(spinChanges, 1);
 }
 
 void FieldsTest::editTyping_data() {
