@@ -56,10 +56,13 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner), edit_(new FieldLineEdit)
 QString TEdit::Text() const { return edit_->text(); }
 
 void TEdit::SetText(const QString& text) {
-  if (text == edit_->text()) return;
+  const QString before = edit_->text();
+  if (text == before) return;
   settingText_ = true;
   edit_->setText(text);
   settingText_ = false;
+  // A text beyond the field's limit is cut to it, which may leave the field as it was.
+  if (edit_->text() == before) return;
   if (!Loading()) Raise(OnChange);
 }
 

@@ -145,10 +145,13 @@ void TSpinEdit::SetValue(int value) { SetText(QString::number(value)); }
 QString TSpinEdit::Text() const { return edit_->text(); }
 
 void TSpinEdit::SetText(const QString& text) {
-  if (text == edit_->text()) return;
+  const QString before = edit_->text();
+  if (text == before) return;
   settingText_ = true;
   edit_->setText(text);
   settingText_ = false;
+  // A text beyond the field's limit is cut to it, which may leave the field as it was.
+  if (edit_->text() == before) return;
   if (!Loading()) Raise(OnChange);
 }
 

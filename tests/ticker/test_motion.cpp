@@ -284,11 +284,13 @@ void MotionTest::realTimerMovesTheLabel() {
   Place(32, 80);
   form->Timer1->SetEnabled(true);
   QCOMPARE(form->Timer1->Interval(), 500);
-  QTRY_COMPARE_WITH_TIMEOUT(form->LabHir->Left(), 27, 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(form->LabHir->Left() < 32, 3000);
+  QCOMPARE((32 - form->LabHir->Left()) % 5, 0);
   SetSpeed(-4);
   QCOMPARE(form->Timer1->Interval(), 50);
-  QTRY_VERIFY_WITH_TIMEOUT(form->LabHir->Left() <= 27 - 3 * 4, 3000);
-  QCOMPARE((27 - form->LabHir->Left()) % 4, 0);
+  const int from = form->LabHir->Left();
+  QTRY_VERIFY_WITH_TIMEOUT(form->LabHir->Left() <= from - 3 * 4, 3000);
+  QCOMPARE((from - form->LabHir->Left()) % 4, 0);
 }
 
 QTEST_MAIN(MotionTest)

@@ -413,18 +413,20 @@ void WindowTest::errorShowsAMessageBox() {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttons = 0;
   bool seen = false;
+  QTimer closer;  // plays the user: reads the box and clicks OK
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || seen) return;
+    seen = true;
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    buttons = int(box->buttons().size());
+    box->button(QMessageBox::Ok)->click();
+  });
+  closer.start(10);
   form->Timer1->SetOnTimer([&](TObject*) {
     form->Timer1->SetEnabled(false);
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      seen = true;
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      buttons = int(box->buttons().size());
-      box->button(QMessageBox::Ok)->click();
-    });
     throw Exception(QStringLiteral("Not enough timers available"));
   });
   form->Timer1->SetInterval(10);
