@@ -6,17 +6,25 @@ wm=1
 if [ "${1:-}" = "--no-wm" ]; then wm=0; shift; fi
 xvfb_args=${HIRFUT_XVFB_ARGS:-}
 
-# A free display number.
-n=90
-while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-display=":$n"
+# Xvfb picks a free display number itself and writes it to fd 3 once it accepts clients, so
+# that runs started at the same moment never share a display.
+numfile=$(mktemp)
 # shellcheck disable=SC2086
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp $xvfb_args >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp $xvfb_args 3>"$numfile" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X${n}" ] && break
+n=""
+for _ in $(seq 1 200); do
+  n=$(head -n1 "$numfile" 2>/dev/null)
+  [ -n "$n" ] && break
   sleep 0.05
 done
+rm -f "$numfile"
+if [ -z "$n" ]; then
+  echo "xvfb-run.sh: Xvfb did not start" >&2
+  kill "$xvfb" 2>/dev/null
+  exit 1
+fi
+display=":$n"
 export DISPLAY="$display"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 wmpid=""
