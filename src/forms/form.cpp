@@ -400,6 +400,9 @@ void TForm::WindowShownWithFrame() {
   frameRight_ = m.right();
   frameBottom_ = m.bottom();
   ApplyGeometry();
+  // The window manager placed the window before its frame was known, and Qt's idea of where the
+  // window stands can lag behind that placement: put the frame's corner where it belongs.
+  w->setFramePosition(QPoint(left_, top_));
   if (maskActive_) {
     maskDirty_ = QRegion(window_->rect());
     ScheduleMaskUpdate();
