@@ -7,7 +7,6 @@
 #include "screen.h"
 #include "spinedit.h"
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -43,8 +43,7 @@ QRegion NonKeyRegion(const QImage& image, QRgb key) {
       runs.emplace_back(start, x - start);
     }
     if (!runs.empty() && runs == previous && y > 0) {
-      for (std::size_t i = previousStart; i < rects.size(); ++i)
-        rects[i].setHeight(rects[i].height() + 1);
+      for (std::size_t i = previousStart; i < rects.size(); ++i) rects[i].setHeight(rects[i].height() + 1);
       continue;
     }
     previousStart = rects.size();
@@ -58,9 +57,7 @@ QRegion NonKeyRegion(const QImage& image, QRgb key) {
 
 namespace {
 
-bool IsXcb() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+bool IsXcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 }  // namespace
 
@@ -102,8 +99,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
-      const auto mods =
-          key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+      const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == 0) {
         bool handled = false;
         form_->KeyEnter(watched, handled);
@@ -167,14 +163,14 @@ void FormClient::mouseMoveEvent(QMouseEvent* e) {
   form_->ClientMouseEvent(QEvent::MouseMove, TMouseButton::mbLeft, e->position().toPoint());
 }
 void FormClient::mouseReleaseEvent(QMouseEvent* e) {
-  form_->ClientMouseEvent(QEvent::MouseButtonRelease, ToButton(e->button()),
-                          e->position().toPoint());
+  form_->ClientMouseEvent(QEvent::MouseButtonRelease, ToButton(e->button()), e->position().toPoint());
 }
 
 // ---------------------------------------------------------------------------------------------
 // TForm
 
-TForm::TForm(TComponent* AOwner) : TComponent(AOwner), window_(std::make_unique<FormWindow>(this)) {
+TForm::TForm(TComponent* AOwner)
+    : TComponent(AOwner), window_(std::make_unique<FormWindow>(this)) {
   client_ = new FormClient(this, window_.get());  // owned by the window
   font_.OnChange = [] {};
 }
@@ -185,12 +181,8 @@ TForm::~TForm() {
   if (Application != nullptr) Application->FormDestroyed(this);
 }
 
-QWidget* TForm::Window() const {
-  return window_.get();
-}
-QWidget* TForm::ClientWidget() const {
-  return client_;
-}
+QWidget* TForm::Window() const { return window_.get(); }
+QWidget* TForm::ClientWidget() const { return client_; }
 
 void TForm::SetCaption(const QString& caption) {
   if (caption == caption_) return;
@@ -223,18 +215,10 @@ void TForm::SetScrollBarsVisible(bool horizontal, bool vertical) {
   vertScrollBar_ = vertical;
 }
 
-int TForm::FrameWidth() const {
-  return frameLeft_ + frameRight_;
-}
-int TForm::FrameHeight() const {
-  return frameTop_ + frameBottom_;
-}
-int TForm::ClientWidth() const {
-  return std::max(0, width_ - FrameWidth() - 2 * borderWidth_);
-}
-int TForm::ClientHeight() const {
-  return std::max(0, height_ - FrameHeight() - 2 * borderWidth_);
-}
+int TForm::FrameWidth() const { return frameLeft_ + frameRight_; }
+int TForm::FrameHeight() const { return frameTop_ + frameBottom_; }
+int TForm::ClientWidth() const { return std::max(0, width_ - FrameWidth() - 2 * borderWidth_); }
+int TForm::ClientHeight() const { return std::max(0, height_ - FrameHeight() - 2 * borderWidth_); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
@@ -316,8 +300,7 @@ void TForm::UpdateMinimumSize() {
   minH = std::min(minH, height_);
   const QSize hint(std::max(1, minW - FrameWidth()), std::max(1, minH - FrameHeight()));
   // Only a window manager reads the hint; the offscreen platform has none to pass it to.
-  if (window_->minimumSize() != hint &&
-      QGuiApplication::platformName() != QLatin1String("offscreen")) {
+  if (window_->minimumSize() != hint && QGuiApplication::platformName() != QLatin1String("offscreen")) {
     applyingGeometry_ = true;
     window_->setMinimumSize(hint);
     applyingGeometry_ = false;
@@ -399,12 +382,8 @@ void TForm::WindowShownWithFrame() {
   }
 }
 
-void TForm::Close() {
-  window_->close();
-}
-bool TForm::Visible() const {
-  return window_->isVisible();
-}
+void TForm::Close() { window_->close(); }
+bool TForm::Visible() const { return window_->isVisible(); }
 
 void TForm::InsertControl(TControl* control) {
   controls_.push_back(control);
@@ -474,8 +453,7 @@ TControl* TForm::ControlAtPos(QPoint p) const {
   if (!QRect(0, 0, ClientWidth(), ClientHeight()).contains(p)) return nullptr;
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     auto* w = dynamic_cast<TWinControl*>(*it);
-    if (w != nullptr && w->Widget() != nullptr && w->Widget()->isVisible() &&
-        w->BoundsRect().contains(p))
+    if (w != nullptr && w->Widget() != nullptr && w->Widget()->isVisible() && w->BoundsRect().contains(p))
       return w;
   }
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
@@ -540,8 +518,7 @@ void TForm::NoteRepaint(QWidget* widget, const QRegion& region) {
 void TForm::ScheduleMaskUpdate() {
   if (maskScheduled_) return;
   maskScheduled_ = true;
-  QMetaObject::invokeMethod(
-      window_.get(), [this] { UpdateMask(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(window_.get(), [this] { UpdateMask(); }, Qt::QueuedConnection);
 }
 
 void TForm::UpdateMask() {
