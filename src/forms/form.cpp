@@ -16,10 +16,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -569,42 +565,10 @@ void TForm::UpdateMask() {
     renderingMask_ = false;
     mask += NonKeyRegion(image, key).translated(r.topLeft());
   }
-  if (mask == mask_ && !sentMask_.isEmpty()) return;
+  if (mask == mask_ && !mask_.isEmpty()) return;
   mask_ = mask;
-  SendMask(mask_);
-}
-
-void TForm::SendMask(const QRegion& mask) {
-  // An empty shape would mean "no shape" to the window system; one pixel keeps the window
-  // see-through.
-  const QRegion shape = mask.isEmpty() ? QRegion(0, 0, 1, 1) : mask;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-  if (c == nullptr) {
-    window_->windowHandle()->setMask(shape);
-    sentMask_ = shape;
-    return;
-  }
-  // Only the change goes to the server: what left the shape, then what joined it.
-  const auto window = static_cast<xcb_window_t>(window_->winId());
-  auto send = [&](std::uint8_t op, const QRegion& region) {
-    std::vector<xcb_rectangle_t> rects;
-    rects.reserve(static_cast<std::size_t>(region.rectCount()));
-    for (const QRect& r : region)
-      rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                       static_cast<std::uint16_t>(r.width()),
-                       static_cast<std::uint16_t>(r.height())});
-    xcb_shape_rectangles(c, op, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                         static_cast<std::uint32_t>(rects.size()), rects.data());
-  };
-  if (sentMask_.isEmpty()) {
-    send(XCB_SHAPE_SO_SET, shape);
-  } else {
-    const QRegion gone = sentMask_.subtracted(shape);
-    const QRegion joined = shape.subtracted(sentMask_);
-    if (!gone.isEmpty()) send(XCB_SHAPE_SO_SUBTRACT, gone);
-    if (!joined.isEmpty()) send(XCB_SHAPE_SO_UNION, joined);
-  }
-  xcb_flush(c);
-  sentMask_ = shape;
+  // The whole shape in one request: the X server works out again what the window covers for every
+  // shape request, so a removal and an addition sent apart cost it more (measured). An empty shape
+  // would mean "no shape" to the window system; one pixel keeps the window see-through.
+  handle->setMask(mask_.isEmpty() ? QRegion(0, 0, 1, 1) : mask_);
 }
