@@ -5,38 +5,58 @@
 # the spread of 50 ms tick intervals; the cost of one step and one tick by caption length.
 # Programs run interleaved (A B C A B C ...) so that a noisy machine shifts them alike.
 #
-#   bash bench/run.sh [--quick] [--seconds N] [--repeats N]
+#   bash bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR]
 #
-# Defaults: 30 s per measurement, 2 repeats; --quick is 5 s and 2 repeats.
+# Defaults: 30 s per measurement, 2 repeats; --quick is 5 s and 2 repeats. --shots saves a
+# screenshot of each program's window as it is measured, to check what the measured run showed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${HIRFUT_BUILD_DIR:-$here/build}
 case "$build" in /*) ;; *) build="$here/$build" ;; esac
 seconds=30
 repeats=2
+shots=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) seconds=5 ;;
     --seconds) seconds=$2; shift ;;
     --repeats) repeats=$2; shift ;;
-    *) echo "usage: bench/run.sh [--quick] [--seconds N] [--repeats N]" >&2; exit 2 ;;
+    --shots) shots=$2; mkdir -p "$shots"; shift ;;
+    *) echo "usage: bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR]" >&2; exit 2 ;;
   esac
   shift
 done
 
-if [ -z "${HIRFUT_BENCH_INNER:-}" ]; then
-  if [ ! -x "$build/bench/mapwait" ]; then
-    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHIRFUT_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build" -j2 >/dev/null || exit 1
-  fi
-  exec env HIRFUT_BENCH_INNER=1 HIRFUT_BUILD_DIR="$build" bash "$here/tools/xvfb-run.sh" \
-    bash "$0" --seconds "$seconds" --repeats "$repeats"
+if [ ! -x "$build/bench/mapwait" ]; then
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHIRFUT_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" -j2 >/dev/null || exit 1
 fi
 
-hz=$(getconf CLK_TCK)
-xpid=$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# A display of our own: the server picks a free number itself (-displayfd), so runs started at
+# the same time by others never share it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 1 200); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$tmp/display" ]; then
+  echo "bench/run.sh: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -1 "$tmp/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+openbox >/dev/null 2>&1 &
+wmpid=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+xsetroot -solid "#3050a0" 2>/dev/null || true
+trap 'kill "$wmpid" "$xpid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+
+hz=$(getconf CLK_TCK)
 
 # user + system clock ticks of a process, threads included.
 ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
@@ -57,6 +77,8 @@ measure() {
 # 5 px every 50 ms, as a user would. The stop button makes it stand (1000 ms ticks, blinking).
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1 mousemove 0 0; }
 ticker_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
+
+shot() { [ -n "$shots" ] && "$build/tools/screengrab" "$shots/$1.png" 2>/dev/null; }
 
 # run NAME PROGRAM: one run; appends "name cpu xcpu mem_kb map_ms [stand_cpu stand_xcpu]".
 run() {
@@ -87,11 +109,13 @@ run() {
   fi
   local glide
   glide=$(measure "$pid")
+  shot "$name"
   if [ "$name" = hirfut ]; then
     # The stop button lies at 88,40 (25 x 22).
     click "$win" 104 55
     sleep 2
     extra=$(measure "$pid")
+    shot "$name-standing"
   fi
   local mem
   mem=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")

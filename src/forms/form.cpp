@@ -8,7 +8,6 @@
 #include "screen.h"
 #include "spinedit.h"
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -18,9 +17,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
-
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -44,8 +40,7 @@ QRegion NonKeyRegion(const QImage& image, QRgb key) {
       runs.emplace_back(start, x - start);
     }
     if (!runs.empty() && runs == previous && y > 0) {
-      for (std::size_t i = previousStart; i < rects.size(); ++i)
-        rects[i].setHeight(rects[i].height() + 1);
+      for (std::size_t i = previousStart; i < rects.size(); ++i) rects[i].setHeight(rects[i].height() + 1);
       continue;
     }
     previousStart = rects.size();
@@ -59,9 +54,7 @@ QRegion NonKeyRegion(const QImage& image, QRgb key) {
 
 namespace {
 
-bool IsXcb() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+bool IsXcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 }  // namespace
 
@@ -108,8 +101,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
-      const auto mods =
-          key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+      const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == 0) {
         bool handled = false;
         form_->KeyEnter(watched, handled);
@@ -173,14 +165,14 @@ void FormClient::mouseMoveEvent(QMouseEvent* e) {
   form_->ClientMouseEvent(QEvent::MouseMove, TMouseButton::mbLeft, e->position().toPoint());
 }
 void FormClient::mouseReleaseEvent(QMouseEvent* e) {
-  form_->ClientMouseEvent(QEvent::MouseButtonRelease, ToButton(e->button()),
-                          e->position().toPoint());
+  form_->ClientMouseEvent(QEvent::MouseButtonRelease, ToButton(e->button()), e->position().toPoint());
 }
 
 // ---------------------------------------------------------------------------------------------
 // TForm
 
-TForm::TForm(TComponent* AOwner) : TComponent(AOwner), window_(std::make_unique<FormWindow>(this)) {
+TForm::TForm(TComponent* AOwner)
+    : TComponent(AOwner), window_(std::make_unique<FormWindow>(this)) {
   client_ = new FormClient(this, window_.get());  // owned by the window
   InstallFormAccessibility();
   font_.OnChange = [] {};
@@ -192,12 +184,8 @@ TForm::~TForm() {
   if (Application != nullptr) Application->FormDestroyed(this);
 }
 
-QWidget* TForm::Window() const {
-  return window_.get();
-}
-QWidget* TForm::ClientWidget() const {
-  return client_;
-}
+QWidget* TForm::Window() const { return window_.get(); }
+QWidget* TForm::ClientWidget() const { return client_; }
 
 void TForm::SetCaption(const QString& caption) {
   if (caption == caption_) return;
@@ -230,18 +218,10 @@ void TForm::SetScrollBarsVisible(bool horizontal, bool vertical) {
   vertScrollBar_ = vertical;
 }
 
-int TForm::FrameWidth() const {
-  return frameLeft_ + frameRight_;
-}
-int TForm::FrameHeight() const {
-  return frameTop_ + frameBottom_;
-}
-int TForm::ClientWidth() const {
-  return std::max(0, width_ - FrameWidth() - 2 * borderWidth_);
-}
-int TForm::ClientHeight() const {
-  return std::max(0, height_ - FrameHeight() - 2 * borderWidth_);
-}
+int TForm::FrameWidth() const { return frameLeft_ + frameRight_; }
+int TForm::FrameHeight() const { return frameTop_ + frameBottom_; }
+int TForm::ClientWidth() const { return std::max(0, width_ - FrameWidth() - 2 * borderWidth_); }
+int TForm::ClientHeight() const { return std::max(0, height_ - FrameHeight() - 2 * borderWidth_); }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
@@ -323,8 +303,7 @@ void TForm::UpdateMinimumSize() {
   minH = std::min(minH, height_);
   const QSize hint(std::max(1, minW - FrameWidth()), std::max(1, minH - FrameHeight()));
   // Only a window manager reads the hint; the offscreen platform has none to pass it to.
-  if (window_->minimumSize() != hint &&
-      QGuiApplication::platformName() != QLatin1String("offscreen")) {
+  if (window_->minimumSize() != hint && QGuiApplication::platformName() != QLatin1String("offscreen")) {
     applyingGeometry_ = true;
     window_->setMinimumSize(hint);
     applyingGeometry_ = false;
@@ -409,12 +388,8 @@ void TForm::WindowShownWithFrame() {
   }
 }
 
-void TForm::Close() {
-  window_->close();
-}
-bool TForm::Visible() const {
-  return window_->isVisible();
-}
+void TForm::Close() { window_->close(); }
+bool TForm::Visible() const { return window_->isVisible(); }
 
 void TForm::InsertControl(TControl* control) {
   controls_.push_back(control);
@@ -484,8 +459,7 @@ TControl* TForm::ControlAtPos(QPoint p) const {
   if (!QRect(0, 0, ClientWidth(), ClientHeight()).contains(p)) return nullptr;
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     auto* w = dynamic_cast<TWinControl*>(*it);
-    if (w != nullptr && w->Widget() != nullptr && w->Widget()->isVisible() &&
-        w->BoundsRect().contains(p))
+    if (w != nullptr && w->Widget() != nullptr && w->Widget()->isVisible() && w->BoundsRect().contains(p))
       return w;
   }
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
@@ -550,8 +524,7 @@ void TForm::NoteRepaint(QWidget* widget, const QRegion& region) {
 void TForm::ScheduleMaskUpdate() {
   if (maskScheduled_) return;
   maskScheduled_ = true;
-  QMetaObject::invokeMethod(
-      window_.get(), [this] { UpdateMask(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(window_.get(), [this] { UpdateMask(); }, Qt::QueuedConnection);
 }
 
 void TForm::UpdateMask() {
@@ -602,42 +575,10 @@ void TForm::UpdateMask() {
     renderingMask_ = false;
     mask += NonKeyRegion(image, key).translated(r.topLeft());
   }
-  if (mask == mask_ && !sentMask_.isEmpty()) return;
+  if (mask == mask_ && !mask_.isEmpty()) return;
   mask_ = mask;
-  SendMask(mask_);
-}
-
-void TForm::SendMask(const QRegion& mask) {
-  // An empty shape would mean "no shape" to the window system; one pixel keeps the window
-  // see-through.
-  const QRegion shape = mask.isEmpty() ? QRegion(0, 0, 1, 1) : mask;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-  if (c == nullptr) {
-    window_->windowHandle()->setMask(shape);
-    sentMask_ = shape;
-    return;
-  }
-  // Only the change goes to the server: what left the shape, then what joined it.
-  const auto window = static_cast<xcb_window_t>(window_->winId());
-  auto send = [&](std::uint8_t op, const QRegion& region) {
-    std::vector<xcb_rectangle_t> rects;
-    rects.reserve(static_cast<std::size_t>(region.rectCount()));
-    for (const QRect& r : region)
-      rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                       static_cast<std::uint16_t>(r.width()),
-                       static_cast<std::uint16_t>(r.height())});
-    xcb_shape_rectangles(c, op, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                         static_cast<std::uint32_t>(rects.size()), rects.data());
-  };
-  if (sentMask_.isEmpty()) {
-    send(XCB_SHAPE_SO_SET, shape);
-  } else {
-    const QRegion gone = sentMask_.subtracted(shape);
-    const QRegion joined = shape.subtracted(sentMask_);
-    if (!gone.isEmpty()) send(XCB_SHAPE_SO_SUBTRACT, gone);
-    if (!joined.isEmpty()) send(XCB_SHAPE_SO_UNION, joined);
-  }
-  xcb_flush(c);
-  sentMask_ = shape;
+  // The whole shape in one request: the X server works out again what the window covers for every
+  // shape request, so a removal and an addition sent apart cost it more (measured). An empty shape
+  // would mean "no shape" to the window system; one pixel keeps the window see-through.
+  handle->setMask(mask_.isEmpty() ? QRegion(0, 0, 1, 1) : mask_);
 }

@@ -124,7 +124,6 @@ class TForm : public TComponent {
   void CreateHandle();
   void ScheduleMaskUpdate();
   void UpdateMask();
-  void SendMask(const QRegion& mask);
   int FrameWidth() const;
   int FrameHeight() const;
 
@@ -153,7 +152,6 @@ class TForm : public TComponent {
   TControl* mouseCapture_ = nullptr;
 
   QRegion mask_;
-  QRegion sentMask_;  // as the window system has it
   QRegion maskDirty_;
   bool maskActive_ = false;
   bool maskScheduled_ = false;
