@@ -1,0 +1,24 @@
+# Shared by the system tests: sourced, not run.
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# A session has its runtime folder; without one Qt warns on start.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+# The ticker's window (its client window inside any frame), once it shows: wait_window PID
+wait_window() {
+  local w=""
+  for _ in $(seq 1 200); do
+    w=$(xdotool search --all --pid "$1" --onlyvisible --name . 2>/dev/null | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+# Absolute geometry of a window as "x y w h".
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print x, y, w, h }'
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The display goes away while the ticker runs: the program ends within seconds with a message
+# and a non-zero status (not a signal), rather than hanging or crashing. Run on xvfb-run.sh.
+set -u
+. "$(dirname "$0")/common.sh"
+program=$1
+cd "$XDG_RUNTIME_DIR"
+"$program" 2>err &
+pid=$!
+wait_window "$pid" >/dev/null || fail "the window never showed"
+sleep 1
+n=${DISPLAY#:}
+n=${n%%.*}
+server=$(tr -d ' ' <"/tmp/.X${n}-lock")
+[ -n "$server" ] || fail "no X server found for $DISPLAY"
+kill "$server"
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -9 "$pid"
+  fail "still running 5 s after the display went away"
+fi
+wait "$pid"
+status=$?
+[ "$status" -ne 0 ] || fail "exit status 0 after losing the display"
+[ "$status" -lt 128 ] || fail "killed by signal $((status - 128)); stderr: $(cat err)"
+[ -s err ] || fail "ended without a message"
+echo "ok: status $status: $(cat err)"
