@@ -181,7 +181,7 @@ void TApplication::Initialize() {
     idleConnected_ = true;
     qApp->installNativeEventFilter(&pointerEventWatch);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     qApp, [this] { MouseIdle(); });
+                     qApp, [this] { IdleMouseCheck(); });
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [this] {
       for (int i = 0; i < ComponentCount(); ++i)
         if (auto* f = dynamic_cast<TForm*>(Components(i))) f->FocusChanged();
@@ -259,12 +259,16 @@ void TApplication::UseToolkitTranslation() {
     QCoreApplication::installTranslator(translator);
 }
 
-void TApplication::MouseIdle() {
-  TForm* form = mainForm_;
-  if (form == nullptr || !form->HandleAllocated()) return;
+void TApplication::IdleMouseCheck() {
   if (!pointerContextChanged_ && sincePointerPoll_.isValid() &&
       sincePointerPoll_.elapsed() < kPointerPollMs)
     return;
+  MouseIdle();
+}
+
+void TApplication::MouseIdle() {
+  TForm* form = mainForm_;
+  if (form == nullptr || !form->HandleAllocated()) return;
   pointerContextChanged_ = false;
   sincePointerPoll_.start();
   TControl* control = nullptr;

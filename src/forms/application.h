@@ -63,8 +63,11 @@ class TApplication : public TComponent {
   // program; their translation is loaded the first time one is shown, not at start-up.
   void UseToolkitTranslation();
 
-  // Pointer tracking: the control under the pointer, found when the event queue runs empty.
+  // Pointer tracking: looks for the control under the pointer now and sends leave and enter.
   void MouseIdle();
+  // The same when the event queue runs empty, asking the X server for the pointer only after
+  // a change we know of or when a while has passed since the last look.
+  void IdleMouseCheck();
   // Something that decides which control is under the pointer changed (a control moved, the
   // pointer moved over a window of ours): the next idle moment asks for the pointer again.
   void PointerContextChanged() { pointerContextChanged_ = true; }
