@@ -198,6 +198,13 @@ void TApplication::Run() {
   }
   DestroyComponents();
   mainForm_ = nullptr;
+  // The Qt application goes now, while Qt's own global state still stands; left to the static
+  // destructor at exit it would be torn down after parts of Qt and crash.
+  hintTimer_.reset();
+  mouseControl_ = nullptr;
+  hintControl_ = nullptr;
+  idleConnected_ = false;
+  qapp_.reset();
 }
 
 void TApplication::Terminate() { QCoreApplication::quit(); }

@@ -15,6 +15,7 @@ class ProgramTest : public QObject {
   void cleanupTestCase();
   void windowIsCentredWithItsFrame();
   void screenShowsFramePanelAndText();
+  void closingTheWindowEndsTheProgramCleanly();
 
  private:
   // A number that xwininfo or xprop printed after `label`.
@@ -142,6 +143,18 @@ void ProgramTest::screenShowsFramePanelAndText() {
   QVERIFY(panelDrawn > 1500);
   QVERIFY(panelDrawn < Area(panel) / 2);
   QCOMPARE(program.state(), QProcess::Running);
+}
+
+void ProgramTest::closingTheWindowEndsTheProgramCleanly() {
+  // Closed from the window manager (Alt+F4 in openbox), the program ends with status 0: no crash
+  // while the windows and the Qt application are taken down.
+  QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                          window}));
+  QVERIFY(Run(QStringLiteral("xdotool"),
+              {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")}));
+  QVERIFY(program.waitForFinished(5000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_MAIN(ProgramTest)
