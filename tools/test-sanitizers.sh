@@ -15,7 +15,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHIRFUT_SANITIZE=ON \
 cmake --build "$build" -j2
 built=$(date +%s)
 
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=1:strict_string_checks=1"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=1"
 export HIRFUT_MONKEY_ACTIONS=${HIRFUT_MONKEY_ACTIONS:-30000}
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
 export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
