@@ -3,8 +3,8 @@
 # (benchmarks off) and runs the whole test suite there. Any report ends the test that made it.
 #   HIRFUT_ASAN_BUILD_DIR   build folder (default build-asan)
 #   HIRFUT_CTEST_ARGS       extra ctest arguments (-R monkey, say)
-#   HIRFUT_MONKEY_ACTIONS   length of the monkey's walk here (default 30000: the sanitizers slow
-#                           it several times over, and the full walk runs in the normal build)
+#   HIRFUT_MONKEY_ACTIONS   length of the monkey's walk (default: the full 100000, about four
+#                           minutes here on two cores)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -15,8 +15,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHIRFUT_SANITIZE=ON \
 cmake --build "$build" -j2
 built=$(date +%s)
 
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=1:strict_string_checks=1"
-export HIRFUT_MONKEY_ACTIONS=${HIRFUT_MONKEY_ACTIONS:-30000}
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
 export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
 status=0

@@ -135,6 +135,12 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner) {
   edit_->FocusOutHook = [this] { Application->SafeCall([this] { FocusLeft(); }); };
 }
 
+TSpinEdit::~TSpinEdit() {
+  // A focused field loses the focus while its widget is taken down, after this object is gone:
+  // its focus-out must not reach FocusLeft then.
+  edit_->FocusOutHook = nullptr;
+}
+
 int TSpinEdit::Value() const {
   int v = 0;
   return ParseSpinText(edit_->text(), v) ? v : minValue_;

@@ -10,6 +10,7 @@ class QToolButton;
 class TSpinEdit : public TWinControl {
  public:
   explicit TSpinEdit(TComponent* AOwner);
+  ~TSpinEdit() override;
 
   // The text read as a signed whole number (leading blanks and one sign allowed, "$" or "0x" for
   // hexadecimal), or MinValue when it is no such number. Not clamped: it follows what is typed.
