@@ -13,6 +13,8 @@ mkdir -p out
 shot="$here/out/screenshot.png"
 seconds=${HIRFUT_RUN_SECONDS:-6}
 bash tools/xvfb-run.sh bash -c "
+  # The virtual pointer starts in the middle of the screen, on the text; it goes to a corner.
+  xdotool mousemove 0 0 2>/dev/null || true
   '$build/src/hirfut' & pid=\$!
   sleep $seconds
   '$build/tools/screengrab' '$shot'
