@@ -26,6 +26,8 @@ if [ -z "$n" ]; then
 fi
 display=":$n"
 export DISPLAY="$display"
+# For tests that take the display away on purpose.
+export HIRFUT_XVFB_PID="$xvfb"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 wmpid=""
 if [ "$wm" = 1 ]; then

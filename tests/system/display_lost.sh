@@ -9,9 +9,14 @@ cd "$XDG_RUNTIME_DIR"
 pid=$!
 wait_window "$pid" >/dev/null || fail "the window never showed"
 sleep 1
-n=${DISPLAY#:}
-n=${n%%.*}
-server=$(tr -d ' ' <"/tmp/.X${n}-lock")
+# The server's process: from xvfb-run.sh, else from the display's lock file (a server started
+# with -displayfd may have none).
+server=${HIRFUT_XVFB_PID:-}
+if [ -z "$server" ]; then
+  n=${DISPLAY#:}
+  n=${n%%.*}
+  server=$(tr -d ' ' <"/tmp/.X${n}-lock" 2>/dev/null)
+fi
 [ -n "$server" ] || fail "no X server found for $DISPLAY"
 kill "$server"
 for _ in $(seq 1 100); do
