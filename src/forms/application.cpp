@@ -182,10 +182,6 @@ void TApplication::Initialize() {
     qApp->installNativeEventFilter(&pointerEventWatch);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      qApp, [this] { IdleMouseCheck(); });
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [this] {
-      for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* f = dynamic_cast<TForm*>(Components(i))) f->FocusChanged();
-    });
   }
 }
 
@@ -212,7 +208,6 @@ void TApplication::Terminate() { QCoreApplication::quit(); }
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TApplication::SafeCall(const std::function<void()>& code) {
-  ++safeCallDepth_;
   try {
     code();
   } catch (const std::exception& e) {
@@ -220,7 +215,6 @@ void TApplication::SafeCall(const std::function<void()>& code) {
   } catch (...) {
     HandleException(Exception(QStringLiteral("Unknown error")));
   }
-  --safeCallDepth_;
 }
 
 void TApplication::HandleException(const std::exception& e) {

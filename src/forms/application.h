@@ -89,8 +89,6 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   TControl* mouseControl_ = nullptr;
   TForm* mouseForm_ = nullptr;
-  QPoint lastMousePos_{-1000000, -1000000};
-  int safeCallDepth_ = 0;
   bool running_ = false;  // inside Run's event loop
   bool showingError_ = false;
   std::unique_ptr<QTimer> hintTimer_;
