@@ -445,7 +445,7 @@ void CarefulTest::destroyedFromOutsideEndsTheProgram() {
 
 void CarefulTest::formOpensCentredEveryTime() {
   // The frame's extents come a little earlier or later each time a window is shown.
-  for (int show = 1; show <= 5; ++show) {
+  for (int show = 1; show <= 10; ++show) {
     form.reset();
     form = ShowForm();
     const QRect centred(QPoint((kScreen.width() - 418) / 2, (kScreen.height() - 249) / 2),
