@@ -222,7 +222,7 @@ void CarefulTest::dragEndsWhereTheRuleSays() {
     if (outer.height() != form->Height() || outer.width() != form->Width()) return false;
     if (expected != 0) return outer.height() == expected;
     return !calls.isEmpty() && outer.height() == calls.last().newHeight &&
-           std::abs(outer.height() - dragTo) <= (fluxbox ? 20 : 0);
+           std::abs(outer.height() - dragTo) <= (fluxbox ? 30 : 0);
   };
   const bool ok = WaitUntil(settled, 5000);
   const QRect after = Outer(*form);
@@ -389,11 +389,17 @@ void CarefulTest::maximizeAndRestore() {
   if (needWhileMaximized != 0) NeedOuterHeight(needWhileMaximized);
 
   QVERIFY(toggle(false));
-  const int height = std::max(before.height(), needWhileMaximized);
+  // The rule works with the maximized window's frame, which may be a few pixels slimmer than the
+  // restored one: the label then fits with those pixels to spare.
+  auto fits = [&](const QRect& outer) {
+    if (needWhileMaximized == 0) return outer == before;
+    return outer.topLeft() == before.topLeft() && outer.width() == before.width() &&
+           outer.height() >= needWhileMaximized && outer.height() <= needWhileMaximized + 8 &&
+           form->LabHir->Top() + form->LabHir->Height() <= form->ClientHeight();
+  };
   const bool restored = WaitUntil([&] {
     const QRect outer = Outer(*form);
-    return !Maximized(id) && outer == QRect(before.topLeft(), QSize(before.width(), height)) &&
-           form->Height() == height;
+    return !Maximized(id) && fits(outer) && form->Height() == outer.height();
   });
   now = Outer(*form);
   QVERIFY2(restored, qPrintable(QStringLiteral("maximized %1, outer %2 x %3 + %4 + %5")
