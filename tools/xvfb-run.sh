@@ -43,10 +43,13 @@ start_wm() {
   esac
   wmpid=$!
   # Wait until the window manager owns the screen.
+  local up=0
   for _ in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { up=1; break; }
+    kill -0 "$wmpid" 2>/dev/null || break
     sleep 0.05
   done
+  [ "$up" = 1 ] || return 1
   # A window manager may clear the root window as it starts, so the desktop colour comes after
   # it. A compositing manager paints the desktop from the root's background pixmap
   # (_XROOTPMAP_ID), which xsetroot's solid colour does not set; hsetroot's does.
@@ -55,6 +58,7 @@ start_wm() {
   else
     xsetroot -solid "$blue" 2>/dev/null || true
   fi
+  return 0
 }
 stop_wm() {
   [ -n "$wmpid" ] || return 0
@@ -80,10 +84,12 @@ fi
 
 xvfb_args=${HIRFUT_XVFB_ARGS:-}
 # Xvfb picks a free display number itself and writes it to fd 3 once it accepts clients, so
-# that runs started at the same moment never share a display.
+# that runs started at the same moment never share a display. -noreset: by default the server
+# starts over whenever its last client leaves, which wipes the desktop colour and refuses a client
+# that connects at that moment (openbox, while an xprop below is the only other client).
 numfile=$(mktemp)
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp $xvfb_args 3>"$numfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset $xvfb_args 3>"$numfile" >/dev/null 2>&1 &
 xvfb=$!
 n=""
 for _ in $(seq 1 200); do
@@ -103,7 +109,15 @@ export DISPLAY="$display"
 export HIRFUT_XVFB_PID="$xvfb"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 if [ "$mode" = wm ]; then
-  start_wm
+  # The tests expect a window manager: without one it is an error, not a quiet run on a bare
+  # display.
+  if ! start_wm; then
+    echo "xvfb-run.sh: $wmname did not start on $display" >&2
+    stop_wm
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    exit 1
+  fi
 else
   xsetroot -solid "$blue" 2>/dev/null || true
 fi

@@ -17,12 +17,6 @@ QList<QAccessibleInterface*> GraphicChildren(TForm1& form) {
   return found;
 }
 
-TComponent* Find(TForm1& form, const QString& name) {
-  for (int i = 0; i < form.ComponentCount(); ++i)
-    if (form.Components(i)->Name() == name) return form.Components(i);
-  return nullptr;
-}
-
 QAccessibleInterface* NamedChild(TForm1& form, const QString& name) {
   for (QAccessibleInterface* c : GraphicChildren(form))
     if (c->text(QAccessible::Name) == name) return c;
@@ -34,10 +28,7 @@ class AccessibilityTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    form = MakeForm();
-    form->Timer1->SetEnabled(false);
-  }
+  void init() { form = MakeStillForm(); }
   void cleanup() { form.reset(); }
 
   void windowedControlsAreNamedByTheirHints_data();
@@ -75,7 +66,7 @@ void AccessibilityTest::windowedControlsAreNamedByTheirHints() {
   QFETCH(QString, control);
   QFETCH(QString, name);
   QFETCH(int, role);
-  auto* c = dynamic_cast<TWinControl*>(Find(*form, control));
+  auto* c = dynamic_cast<TWinControl*>(FindComponent(*form, control));
   QVERIFY(c != nullptr);
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c->Widget());
   QVERIFY(iface != nullptr);
@@ -118,7 +109,7 @@ void AccessibilityTest::graphicControlsAreChildrenOfTheClientArea() {
   // The same object every time it is asked for.
   QCOMPARE(NamedChild(*form, name), iface);
   // Its place on the screen is the control's.
-  auto* c = dynamic_cast<TControl*>(Find(*form, control));
+  auto* c = dynamic_cast<TControl*>(FindComponent(*form, control));
   QCOMPARE(iface->rect(), QRect(form->ClientWidget()->mapToGlobal(c->BoundsRect().topLeft()),
                                 c->BoundsRect().size()));
 }
