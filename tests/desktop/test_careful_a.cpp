@@ -235,6 +235,8 @@ void CarefulATest::sizeBoxClampsWhenFocusMovesOn_data() {
   QTest::newRow("another window activated") << QStringList{"away"} << "100";
   QTest::newRow("back in the window") << QStringList{"away", "back"} << "100";
   QTest::newRow("back in the window, then Tab") << QStringList{"away", "back", "tab"} << "80";
+  QTest::newRow("from another window straight to the colour button")
+      << QStringList{"away", "click colour"} << "80";
   QTest::newRow("context menu open") << QStringList{"menu"} << "100";
   QTest::newRow("context menu closed") << QStringList{"menu", "escape"} << "100";
   QTest::newRow("context menu closed, then Tab") << QStringList{"menu", "escape", "tab"} << "80";
@@ -325,9 +327,10 @@ void CarefulATest::frameFollowsWhatEnterClicks() {
   }
   // A real Enter clicks the framed button, or nothing; the Tab after it shows it was handled.
   const QString speed = form->EdSebes->Text();
+  const QStringList before = FocusedControls();
   QVERIFY(Keys(QStringLiteral("Return")));
   QVERIFY(Keys(QStringLiteral("Tab")));
-  QVERIFY(WaitUntil([&] { return FocusedControls() != QStringList{focus}; }, 3000));
+  QVERIFY(WaitUntil([&] { return FocusedControls() != before; }, 3000));
   QCOMPARE(asked, framed == QLatin1String("BbSzin") ? 1 : 0);
   QCOMPARE(form->EdSebes->Text(), framed == QLatin1String("BbStop") ? QStringLiteral("0") : speed);
 }
