@@ -101,6 +101,9 @@ class CarefulATest : public QObject {
   void desktopReadsTheTitle_data();
   void desktopReadsTheTitle();
   void desktopEntryNamesTheWindowClass();
+  void undoSteps_data();
+  void undoSteps();
+  void undoHistoryIsBounded();
 
  private:
   // The form's windowed controls that have the focus now.
@@ -422,6 +425,103 @@ void CarefulATest::desktopEntryNamesTheWindowClass() {
   const QString wmClass = Property(program.window, QStringLiteral("WM_CLASS"));
   QVERIFY2(wmClass.endsWith(QStringLiteral(", \"") + m.captured(1).trimmed() + QLatin1Char('"')),
            qPrintable(wmClass + QStringLiteral(" / ") + m.captured(1)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fields' undo: what one step takes back, and how far back it reaches after many edits.
+
+void CarefulATest::undoSteps_data() {
+  // A script of keys: "+abc" types abc, "^A" selects all, "<" moves left, "End", "BS" is a
+  // backspace, "Up" the Up key, "U" undo (Ctrl+Z), "R" redo (Ctrl+Shift+Z), "=text" checks the
+  // field's text and the label's caption, "~text" the field's text alone.
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("script");
+  QTest::newRow("a typed word goes in one step")
+      << "EdSzoveg"
+      << "End +abc =Hírfutárabc U =Hírfutár R =Hírfutárabc";
+  QTest::newRow("typing after a cursor move is a step of its own")
+      << "EdSzoveg"
+      << "End +ab < +c =Hírfutáracb U =Hírfutárab U =Hírfutár";
+  QTest::newRow("a text typed over a selection: the old text comes back whole")
+      << "EdSzoveg"
+      << "^A +xyz =xyz U =Hírfutár R =xyz";
+  QTest::newRow("backspaces in a row go in one step") << "EdSzoveg"
+                                                      << "End BS BS =Hírfut U =Hírfutár";
+  QTest::newRow("typing after an undo drops what could be redone")
+      << "EdSzoveg"
+      << "End +a U +b =Hírfutárb R =Hírfutárb";
+  QTest::newRow("nothing to undo at the start") << "EdSzoveg"
+                                                << "U =Hírfutár";
+  QTest::newRow("a number set by the arrows keys is not undone") << "SeMeret"
+                                                                 << "Up =26 U =26";
+}
+
+void CarefulATest::undoSteps() {
+  QFETCH(QString, field);
+  QFETCH(QString, script);
+  form = ShowForm();
+  TWinControl* control = Find(field);
+  QVERIFY(Focus(control));
+  QLineEdit* line = dynamic_cast<TEdit*>(control) != nullptr
+                        ? static_cast<QLineEdit*>(static_cast<TEdit*>(control)->LineEdit())
+                        : static_cast<QLineEdit*>(static_cast<TSpinEdit*>(control)->LineEdit());
+  line->deselect();
+  for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (step.startsWith(QLatin1Char('+'))) {
+      QTest::keyClicks(line, step.mid(1));
+    } else if (step.startsWith(QLatin1Char('='))) {
+      QCOMPARE(line->text(), step.mid(1));
+      QCOMPARE(form->LabHir->Caption(), step.mid(1));
+    } else if (step.startsWith(QLatin1Char('~'))) {
+      QCOMPARE(line->text(), step.mid(1));
+    } else if (step == QLatin1String("^A")) {
+      QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    } else if (step == QLatin1String("<")) {
+      QTest::keyClick(line, Qt::Key_Left);
+    } else if (step == QLatin1String("End")) {
+      QTest::keyClick(line, Qt::Key_End);
+    } else if (step == QLatin1String("BS")) {
+      QTest::keyClick(line, Qt::Key_Backspace);
+    } else if (step == QLatin1String("Up")) {
+      QTest::keyClick(line, Qt::Key_Up);
+    } else if (step == QLatin1String("U")) {
+      QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+    } else if (step == QLatin1String("R")) {
+      QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+      QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+  }
+}
+
+void CarefulATest::undoHistoryIsBounded() {
+  // A ticker whose text is changed every few seconds for weeks: undo reaches back a few hundred
+  // edits, one edit a step, and no further, so the history does not grow with the edits.
+  constexpr int kEdits = 1500;
+  form = ShowForm();
+  QLineEdit* line = form->EdSzoveg->LineEdit();
+  QVERIFY(Focus(form->EdSzoveg));
+  for (int i = 1; i <= kEdits; ++i) {
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, QStringLiteral("t%1").arg(i));
+  }
+  QCOMPARE(line->text(), QStringLiteral("t%1").arg(kEdits));
+  int steps = 0;
+  for (;;) {
+    const QString before = line->text();
+    QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+    if (line->text() == before) break;
+    ++steps;
+    QCOMPARE(line->text(), QStringLiteral("t%1").arg(kEdits - steps));
+    QVERIFY2(steps < kEdits, "undo reaches back to the first edit");
+  }
+  QVERIFY2(steps >= 100 && steps <= 1000, qPrintable(QString::number(steps)));
+  QCOMPARE(form->LabHir->Caption(), line->text());
+  // Redo brings every step back.
+  for (int i = 0; i < steps; ++i)
+    QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(line->text(), QStringLiteral("t%1").arg(kEdits));
+  QCOMPARE(form->LabHir->Caption(), line->text());
 }
 
 QTEST_MAIN(CarefulATest)
