@@ -451,9 +451,9 @@ void CarefulATest::undoSteps_data() {
       << "EdSzoveg"
       << "End +a U +b =Hírfutárb R =Hírfutárb";
   QTest::newRow("nothing to undo at the start") << "EdSzoveg"
-                                                << "U =Hírfutár";
-  QTest::newRow("a number set by the arrows keys is not undone") << "SeMeret"
-                                                                 << "Up =26 U =26";
+                                                << "U ~Hírfutár";
+  QTest::newRow("a number set by the arrow keys is not undone") << "SeMeret"
+                                                                << "Up ~26 U ~26";
 }
 
 void CarefulATest::undoSteps() {
