@@ -3,6 +3,7 @@
 // what the desktop reads as the program's name, and the language of the fields' context menus.
 #include "tests/desktop/desktop.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -432,7 +433,8 @@ void CarefulATest::desktopEntryNamesTheWindowClass() {
 
 void CarefulATest::undoSteps_data() {
   // A script of keys: "+abc" types abc, "^A" selects all, "<" moves left, "End", "BS" is a
-  // backspace, "Up" the Up key, "U" undo (Ctrl+Z), "R" redo (Ctrl+Shift+Z), "=text" checks the
+  // backspace, "Up" the Up key, "U" undo (Ctrl+Z), "MU" the context menu's
+  // undo, "R" redo (Ctrl+Shift+Z), "=text" checks the
   // field's text and the label's caption, "~text" the field's text alone.
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("script");
@@ -450,6 +452,9 @@ void CarefulATest::undoSteps_data() {
   QTest::newRow("typing after an undo drops what could be redone")
       << "EdSzoveg"
       << "End +a U +b =Hírfutárb R =Hírfutárb";
+  QTest::newRow("the context menu's undo takes the same step")
+      << "EdSzoveg"
+      << "End +abc MU =Hírfutár R =Hírfutárabc";
   QTest::newRow("nothing to undo at the start") << "EdSzoveg"
                                                 << "U ~Hírfutár";
   QTest::newRow("a number set by the arrow keys is not undone") << "SeMeret"
@@ -488,6 +493,17 @@ void CarefulATest::undoSteps() {
       QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
     } else if (step == QLatin1String("R")) {
       QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (step == QLatin1String("MU")) {
+      const QPoint at(5, line->height() / 2);
+      QContextMenuEvent open(QContextMenuEvent::Keyboard, at, line->mapToGlobal(at));
+      QApplication::sendEvent(line, &open);
+      QMenu* menu = nullptr;
+      QVERIFY(WaitUntil(
+          [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+      QAction* first = menu->actions().value(0);
+      QVERIFY(first != nullptr && first->isEnabled());
+      first->trigger();
+      menu->close();
     } else {
       QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
