@@ -2,12 +2,157 @@
 
 #include "field_p.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
+namespace {
+// How far undo reaches back: in steps, and in characters held by all of them.
+constexpr std::size_t kUndoSteps = 300;
+constexpr qsizetype kUndoCharacters = 1 << 18;
+}  // namespace
+
+// Qt's line edit records every change since its text was last set, a record per character typed
+// or removed, and never lets go of them: a ticker whose text is changed every few seconds for
+// weeks would grow by that history alone. The field keeps its own history of whole steps instead,
+// a few hundred deep, and empties Qt's after each change.
 FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
+  // Qt reports a typed change as edited, then as changed; one set by the program only as changed.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { Edited(t); });
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { TextChanged(t); });
+  // The cursor moved, or text selected, other than by an edit: the next edit is a step of its own.
+  connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
+    if (!applying_ && text() == last_ && now != lastCursor_) EndStep();
+  });
+  connect(this, &QLineEdit::selectionChanged, this, [this] {
+    if (!applying_ && text() == last_ && hasSelectedText()) EndStep();
+  });
+}
+
+void FieldLineEdit::Edited(const QString& text) {
+  if (applying_) return;
+  redo_.clear();
+  if (stepStart_.isNull()) {
+    stepStart_ = last_;
+    undo_.emplace_back();
+  }
+  // The open step is what differs between the text before it and this one.
+  const QString& before = stepStart_;
+  const qsizetype common = std::min(before.size(), text.size());
+  qsizetype head = 0;
+  while (head < common && before[head] == text[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < common - head && before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
+    ++tail;
+  Step& step = undo_.back();
+  held_ -= step.removed.size() + step.inserted.size();
+  step.pos = static_cast<int>(head);
+  step.removed = before.mid(head, before.size() - head - tail);
+  step.inserted = text.mid(head, text.size() - head - tail);
+  held_ += step.removed.size() + step.inserted.size();
+  last_ = text;
+  lastCursor_ = cursorPosition();
+  Trim();
+  if (!forgetScheduled_) {
+    forgetScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { ForgetToolkitHistory(); }, Qt::QueuedConnection);
+  }
+}
+
+void FieldLineEdit::TextChanged(const QString& text) {
+  if (applying_ || text == last_) return;
+  // Set by the program: as with Qt's own history, what came before can no longer be undone.
+  undo_.clear();
+  redo_.clear();
+  held_ = 0;
+  EndStep();
+  last_ = text;
+  lastCursor_ = cursorPosition();
+}
+
+void FieldLineEdit::Trim() {
+  // The newest step stays, however large.
+  while (undo_.size() > 1 && (undo_.size() > kUndoSteps || held_ > kUndoCharacters)) {
+    held_ -= undo_.front().removed.size() + undo_.front().inserted.size();
+    undo_.pop_front();
+  }
+}
+
+void FieldLineEdit::ForgetToolkitHistory() {
+  forgetScheduled_ = false;
+  if (!isUndoAvailable() && !isRedoAvailable()) return;
+  // The same text set again empties Qt's history and raises no change; cursor and selection are
+  // put back as they were.
+  const int cursor = cursorPosition();
+  const int start = selectionStart();
+  const int length = selectionLength();
+  applying_ = true;
+  setText(text());
+  if (start >= 0 && length > 0) {
+    if (cursor == start)
+      setSelection(start + length, -length);
+    else
+      setSelection(start, length);
+  } else {
+    setCursorPosition(cursor);
+  }
+  applying_ = false;
+}
+
+void FieldLineEdit::Apply(const Step& step, bool forward) {
+  const QString& out = forward ? step.removed : step.inserted;
+  const QString& in = forward ? step.inserted : step.removed;
+  const QString now = text();
+  // The change reaches the field's owner as any change of its text does.
+  applying_ = true;
+  setText(now.left(step.pos) + in + now.mid(step.pos + out.size()));
+  // An undone step shows what it brought back selected, as Qt's own undo does.
+  if (!forward && !in.isEmpty())
+    setSelection(step.pos, static_cast<int>(in.size()));
+  else
+    setCursorPosition(step.pos + static_cast<int>(in.size()));
+  applying_ = false;
+  last_ = text();
+  lastCursor_ = cursorPosition();
+  EndStep();
+}
+
+void FieldLineEdit::Undo() {
+  if (undo_.empty() || isReadOnly()) return;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  Apply(step, false);
+  redo_.push_back(std::move(step));
+}
+
+void FieldLineEdit::Redo() {
+  if (redo_.empty() || isReadOnly()) return;
+  Step step = std::move(redo_.back());
+  redo_.pop_back();
+  Apply(step, true);
+  undo_.push_back(std::move(step));
+}
+
+void FieldLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  if (menu == nullptr) return;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // Qt's menu undoes through Qt's history; its undo and redo take the field's own instead.
+  for (QAction* action : menu->actions()) {
+    const bool undo = action->text().startsWith(QLineEdit::tr("&Undo"));
+    const bool redo = action->text().startsWith(QLineEdit::tr("&Redo"));
+    if (!undo && !redo) continue;
+    QObject::disconnect(action, &QAction::triggered, this, nullptr);
+    action->setEnabled(!isReadOnly() && (undo ? CanUndo() : CanRedo()));
+    connect(action, &QAction::triggered, this, [this, undo] { undo ? Undo() : Redo(); });
+  }
+  menu->popup(event->globalPos());
 }
 
 void FieldLineEdit::SetBevels(int outer, int inner) {
@@ -31,6 +176,10 @@ void FieldLineEdit::paintEvent(QPaintEvent* event) {
 }
 
 void FieldLineEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    event->matches(QKeySequence::Undo) ? Undo() : Redo();
+    return;
+  }
   if (ArrowStep && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
     const int direction = event->key() == Qt::Key_Up ? +1 : -1;
     SafeCall([this, direction] { ArrowStep(direction); });
@@ -41,6 +190,7 @@ void FieldLineEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void FieldLineEdit::focusOutEvent(QFocusEvent* event) {
+  EndStep();
   QLineEdit::focusOutEvent(event);
   if (FocusOutHook) FocusOutHook();
 }

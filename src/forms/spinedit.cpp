@@ -137,6 +137,10 @@ void TSpinEdit::Step(int direction) {
 }
 
 void TSpinEdit::FocusLeft() {
+  // The focus leaves the box only for another control of the window: while another window is
+  // active, or the box's own context menu is open, the box keeps the window's focus and the
+  // number stands as typed.
+  if (Edit()->window()->focusWidget() == Edit()) return;
   // A number outside the range becomes the nearer bound; unreadable text is left as it is.
   int v = 0;
   if (!ParseSpinText(Text(), v)) return;

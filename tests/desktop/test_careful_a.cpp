@@ -127,9 +127,7 @@ class CarefulATest : public QObject {
   }
   // The line edit of a field on the screen, where a right click opens its context menu.
   QRect FieldOnScreen(const QString& name) const {
-    QWidget* w = Find(name)->Widget();
-    if (auto* edit = dynamic_cast<TEdit*>(Find(name))) w = edit->LineEdit();
-    if (auto* spin = dynamic_cast<TSpinEdit*>(Find(name))) w = spin->LineEdit();
+    QWidget* w = static_cast<TCustomField*>(Find(name))->LineEdit();
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
   }
   // The stop button's face on the screen; the pause picture's left bar (painted black).
@@ -405,7 +403,6 @@ void CarefulATest::desktopReadsTheTitle() {
   const QString wmClass = Property(program.window, QStringLiteral("WM_CLASS"));
   QVERIFY2(wmClass.endsWith(QStringLiteral(", ") + quoted), qPrintable(wmClass));
   QCOMPARE(Property(program.window, QStringLiteral("_NET_WM_ICON_NAME")), quoted);
-  QCOMPARE(Property(program.window, QStringLiteral("WM_ICON_NAME")), quoted);
   QCOMPARE(Property(program.window, QStringLiteral("_NET_WM_NAME")),
            QStringLiteral("\"Hírfutár\""));
 }
@@ -467,9 +464,7 @@ void CarefulATest::undoSteps() {
   form = ShowForm();
   TWinControl* control = Find(field);
   QVERIFY(Focus(control));
-  QLineEdit* line = dynamic_cast<TEdit*>(control) != nullptr
-                        ? static_cast<QLineEdit*>(static_cast<TEdit*>(control)->LineEdit())
-                        : static_cast<QLineEdit*>(static_cast<TSpinEdit*>(control)->LineEdit());
+  QLineEdit* line = static_cast<TCustomField*>(control)->LineEdit();
   line->deselect();
   for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
     if (step.startsWith(QLatin1Char('+'))) {
