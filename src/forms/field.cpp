@@ -3,23 +3,38 @@
 #include "field_p.h"
 
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // How far undo reaches back: in steps, and in characters held by all of them.
 constexpr std::size_t kUndoSteps = 300;
 constexpr qsizetype kUndoCharacters = 1 << 18;
+// Qt's own history, which nothing undoes through, is emptied once it holds this many records.
+constexpr qsizetype kToolkitRecords = 4096;
+
+// The lengths of what two texts share at their beginning and at their end, not overlapping.
+std::pair<qsizetype, qsizetype> Common(const QString& a, const QString& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  qsizetype head = 0;
+  while (head < n && a[head] == b[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < n - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  return {head, tail};
+}
 }  // namespace
 
 // Qt's line edit records every change since its text was last set, a record per character typed
 // or removed, and never lets go of them: a ticker whose text is changed every few seconds for
 // weeks would grow by that history alone. The field keeps its own history of whole steps instead,
-// a few hundred deep, and empties Qt's after each change.
+// a few hundred deep, and now and then empties Qt's. Emptying it means setting the text again,
+// which a screen reader hears as the text replaced, so it is done seldom rather than per change.
 FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   // Qt reports a typed change as edited, then as changed; one set by the program only as changed.
@@ -37,18 +52,17 @@ FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
 void FieldLineEdit::Edited(const QString& text) {
   if (applying_) return;
   redo_.clear();
-  if (stepStart_.isNull()) {
+  // Qt keeps about a record for each character this edit removed or added.
+  const auto [editHead, editTail] = Common(last_, text);
+  toolkitRecords_ += last_.size() + text.size() - 2 * (editHead + editTail);
+  if (!stepOpen_) {
+    stepOpen_ = true;
     stepStart_ = last_;
     undo_.emplace_back();
   }
   // The open step is what differs between the text before it and this one.
   const QString& before = stepStart_;
-  const qsizetype common = std::min(before.size(), text.size());
-  qsizetype head = 0;
-  while (head < common && before[head] == text[head]) ++head;
-  qsizetype tail = 0;
-  while (tail < common - head && before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
-    ++tail;
+  const auto [head, tail] = Common(before, text);
   Step& step = undo_.back();
   held_ -= step.removed.size() + step.inserted.size();
   step.pos = static_cast<int>(head);
@@ -58,7 +72,7 @@ void FieldLineEdit::Edited(const QString& text) {
   last_ = text;
   lastCursor_ = cursorPosition();
   Trim();
-  if (!forgetScheduled_) {
+  if (toolkitRecords_ > kToolkitRecords && !forgetScheduled_) {
     forgetScheduled_ = true;
     QMetaObject::invokeMethod(
         this, [this] { ForgetToolkitHistory(); }, Qt::QueuedConnection);
@@ -71,6 +85,7 @@ void FieldLineEdit::TextChanged(const QString& text) {
   undo_.clear();
   redo_.clear();
   held_ = 0;
+  toolkitRecords_ = 0;  // setText emptied Qt's history too
   EndStep();
   last_ = text;
   lastCursor_ = cursorPosition();
@@ -86,6 +101,10 @@ void FieldLineEdit::Trim() {
 
 void FieldLineEdit::ForgetToolkitHistory() {
   forgetScheduled_ = false;
+  // Setting the text would throw away what an input method is composing; the next edit asks
+  // again.
+  if (composing_) return;
+  toolkitRecords_ = 0;
   if (!isUndoAvailable() && !isRedoAvailable()) return;
   // The same text set again empties Qt's history and raises no change; cursor and selection are
   // put back as they were.
@@ -120,6 +139,7 @@ void FieldLineEdit::Apply(const Step& step, bool forward) {
   applying_ = false;
   last_ = text();
   lastCursor_ = cursorPosition();
+  toolkitRecords_ = 0;
   EndStep();
 }
 
@@ -187,6 +207,11 @@ void FieldLineEdit::keyPressEvent(QKeyEvent* event) {
   }
   if (KeyFilter && KeyFilter(event)) return;
   QLineEdit::keyPressEvent(event);
+}
+
+void FieldLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+  composing_ = !event->preeditString().isEmpty();
+  QLineEdit::inputMethodEvent(event);
 }
 
 void FieldLineEdit::focusOutEvent(QFocusEvent* event) {

@@ -32,6 +32,7 @@ class FieldLineEdit : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   // One step: at `pos`, `removed` gave way to `inserted`.
@@ -42,7 +43,7 @@ class FieldLineEdit : public QLineEdit {
   };
   void Edited(const QString& text);
   void TextChanged(const QString& text);
-  void EndStep() { stepStart_ = QString(); }
+  void EndStep() { stepOpen_ = false; }
   void Apply(const Step& step, bool forward);
   void Trim();
   void ForgetToolkitHistory();
@@ -51,12 +52,15 @@ class FieldLineEdit : public QLineEdit {
   int inner_ = 0;
   std::deque<Step> undo_;
   std::deque<Step> redo_;
-  QString last_;        // the text as the history last saw it
-  QString stepStart_;   // the text before the open step; null while no step is open
-  int lastCursor_ = 0;  // where the last edit left the cursor
-  qsizetype held_ = 0;  // characters held in both lists
+  QString last_;       // the text as the history last saw it
+  QString stepStart_;  // the text before the open step
+  bool stepOpen_ = false;
+  int lastCursor_ = 0;            // where the last edit left the cursor
+  qsizetype held_ = 0;            // characters held in both lists
+  qsizetype toolkitRecords_ = 0;  // records in Qt's history since it was last emptied
   bool applying_ = false;
   bool forgetScheduled_ = false;
+  bool composing_ = false;  // an input method is composing text in the field
 };
 
 // An arrow button that steps a value: it repeats while held (after 400 ms, then every 100 ms) and
