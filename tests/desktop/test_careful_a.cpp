@@ -1,6 +1,7 @@
 // What a careful user finds with real keys and clicks: where the focus goes when a button
 // disables itself, when the size box clamps its number, which button wears the default frame,
-// what the desktop reads as the program's name, and the language of the fields' context menus.
+// what the desktop reads as the program's name, the language of the fields' context menus, and
+// what the fields' undo takes back and how far back it reaches.
 #include "tests/desktop/desktop.h"
 
 #include <QContextMenuEvent>
@@ -339,8 +340,8 @@ void CarefulATest::frameFollowsWhatEnterClicks() {
 
 // ---------------------------------------------------------------------------------------------
 // The desktop names the program by its title, the program file's name with the first character
-// kept and the rest in lower case: the window's class and its icon name, as a window list reads
-// them. The caption stays the window's own.
+// kept and the rest in lower case: the window's class and its icon name (_NET_WM_ICON_NAME), as a
+// window list reads them. The caption stays the window's own.
 
 void CarefulATest::desktopReadsTheTitle_data() {
   QTest::addColumn<QString>("file");
