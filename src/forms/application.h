@@ -67,6 +67,8 @@ class TApplication : public TComponent {
   [[noreturn]] void FatalError(const std::exception& e);
   // Gives a new form's window the program's name for the desktop.
   void Named(TForm* form);
+  // Follows what the window system does to the main form's window from outside.
+  void WatchMainWindow();
 
   QString title_;
   std::unique_ptr<QApplication> qapp_;

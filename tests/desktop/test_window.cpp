@@ -10,7 +10,9 @@ using namespace desktop;
 
 namespace {
 enum class Look { AllBlue, NoBlue, Face, Text };
-}
+// A row's top at the bottom of the client area, whose height follows the window manager's frame.
+constexpr int kClientBottom = 100000;
+}  // namespace
 Q_DECLARE_METATYPE(Look)
 
 class WindowTest : public QObject {
@@ -66,11 +68,11 @@ void WindowTest::seeThrough_data() {
   QTest::addColumn<QRect>("place");
   QTest::addColumn<Look>("look");
   QTest::newRow("client background right of the panel") << QRect(215, 2, 185, 70) << Look::AllBlue;
-  QTest::newRow("client background below the label") << QRect(0, 130, 400, 80) << Look::AllBlue;
+  QTest::newRow("client background below the label") << QRect(0, 130, 400, 70) << Look::AllBlue;
   QTest::newRow("inner border above") << QRect(-4, -4, 416, 4) << Look::AllBlue;
   QTest::newRow("inner border left") << QRect(-4, 0, 4, 200) << Look::AllBlue;
   QTest::newRow("inner border right") << QRect(408, 0, 4, 200) << Look::AllBlue;
-  QTest::newRow("inner border below") << QRect(-4, 216, 416, 4) << Look::AllBlue;
+  QTest::newRow("inner border below") << QRect(-4, kClientBottom, 416, 4) << Look::AllBlue;
   QTest::newRow("text field background after the text") << QRect(120, 11, 75, 18) << Look::AllBlue;
   QTest::newRow("size box background after the text") << QRect(25, 42, 6, 18) << Look::AllBlue;
   QTest::newRow("speed field background after the text") << QRect(169, 43, 5, 15) << Look::AllBlue;
@@ -91,6 +93,7 @@ void WindowTest::seeThrough_data() {
 void WindowTest::seeThrough() {
   QFETCH(QRect, place);
   QFETCH(Look, look);
+  if (place.top() == kClientBottom) place.moveTop(form->ClientHeight());
   const QRect r = OnScreen(*form, place);
   const QImage shot = GrabScreen();
   const int blue = CountBlue(shot, r);
