@@ -117,7 +117,6 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomField(AOwner), box_(new SpinEd
     QApplication::beep();
     return true;
   };
-  Edit()->FocusOutHook = [this] { SafeCall([this] { FocusLeft(); }); };
 }
 
 int TSpinEdit::Value() const {
@@ -136,11 +135,17 @@ void TSpinEdit::Step(int direction) {
   SetValue(static_cast<int>(next));
 }
 
+void TSpinEdit::WindowFocusChanged() {
+  // The focus has left the box once the window's focus is on another control. While another
+  // window is active, or the box's own context menu is open, the box keeps the window's focus and
+  // the number stands as typed. A click that moves the focus before the window is activated sends
+  // the box no focus-out, so the window's focus is what is looked at.
+  const bool has = Focused();
+  if (hadFocus_ && !has) SafeCall([this] { FocusLeft(); });
+  hadFocus_ = has;
+}
+
 void TSpinEdit::FocusLeft() {
-  // The focus leaves the box only for another control of the window: while another window is
-  // active, or the box's own context menu is open, the box keeps the window's focus and the
-  // number stands as typed.
-  if (Edit()->window()->focusWidget() == Edit()) return;
   // A number outside the range becomes the nearer bound; unreadable text is left as it is.
   int v = 0;
   if (!ParseSpinText(Text(), v)) return;
