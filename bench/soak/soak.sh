@@ -8,7 +8,8 @@
 #     PROGRAM                 the ticker (default: build/src/hirfut)
 #     --short                 a 30-second run sampled every 10 s (a smoke run of this script)
 #     HIRFUT_SOAK_SECONDS     run length in seconds (default 600)
-#     HIRFUT_SOAK_EVERY       seconds between text changes (default 3)
+#     HIRFUT_SOAK_EVERY       seconds between text changes (default 3; 0: nobody types, the
+#                             text only glides)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${HIRFUT_SOAK_SECONDS:-600}
@@ -64,12 +65,17 @@ texts=("Hirfutar" "Ebreszto!  Meg ora van!" "Rovid" "Ez egy hosszabb szoveg, ami
 cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$pid/stat"; }
 mem() { awk '/^VmHWM|^VmRSS/ { printf "%s %s kB  ", $1, $2 }' "/proc/$pid/status"; }
 
-printf 'soak: %s s, text changed every %s s, sampled every %s s\n' "$seconds" "$every" "$sample"
+if [ "$every" -gt 0 ]; then
+  printf 'soak: %s s, text changed every %s s, sampled every %s s\n' "$seconds" "$every" "$sample"
+else
+  printf 'soak: %s s, nobody typing, sampled every %s s\n' "$seconds" "$sample"
+fi
 printf '%8s %14s %14s %12s %12s %8s\n' "time/s" "VmHWM/kB" "VmRSS/kB" "CPU total/s" "CPU span/s" "CPU %"
 start=$(date +%s)
 next_sample=$((start + sample))
 next_text=$((start + every))
 last_cpu=$(cpu)
+first_rss=""
 changes=0
 i=0
 status=0
@@ -80,7 +86,7 @@ while :; do
     status=1
     break
   fi
-  if [ "$now" -ge "$next_text" ]; then
+  if [ "$every" -gt 0 ] && [ "$now" -ge "$next_text" ]; then
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 5 -- "${texts[i % ${#texts[@]}]} $changes"
     i=$((i + 1))
@@ -94,6 +100,9 @@ while :; do
     span=$(awk -v a="$c" -v b="$last_cpu" 'BEGIN { printf "%.2f", a - b }')
     pct=$(awk -v s="$span" -v d="$sample" 'BEGIN { printf "%.1f", 100 * s / d }')
     printf '%8d %14s %14s %12s %12s %8s\n' $((now - start)) "$hwm" "$rss" "$c" "$span" "$pct"
+    [ -z "$first_rss" ] && first_rss=$rss && first_time=$((now - start))
+    last_rss=$rss
+    last_time=$((now - start))
     last_cpu=$c
     next_sample=$((next_sample + sample))
     [ $((now - start)) -ge "$seconds" ] && break
@@ -101,6 +110,10 @@ while :; do
   sleep 0.2
 done
 echo "soak: $changes text changes"
+if [ -n "$first_rss" ] && [ "$last_time" -gt "$first_time" ]; then
+  awk -v a="$first_rss" -v b="$last_rss" -v t0="$first_time" -v t1="$last_time" 'BEGIN {
+    printf "soak: VmRSS %+d kB from %d s to %d s (%+.1f kB a minute)\n", b - a, t0, t1, 60 * (b - a) / (t1 - t0) }'
+fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 if [ -s "${TMPDIR:-/tmp}/soak-stderr.$$" ]; then

@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QStyleFactory>
 #include <QToolTip>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -64,7 +65,11 @@ void TApplication::Initialize() {
   title_ = TitleFromPath(ProgramPath());
   if (QCoreApplication::instance() == nullptr)
     qapp_ = StartToolkit(title_, ProgramPath().toLocal8Bit());
+  // The title is the class of the program's windows on X (Qt takes it from the application's
+  // name), which a window list and a launcher's desktop entry go by.
   QCoreApplication::setApplicationName(title_);
+  // Qt's own texts, a field's context menu among them, are Hungarian from the first paint.
+  UseToolkitTranslation();
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   // The layout's face, "MS Sans Serif", is not on Linux desktops: a sans face of the same pixel
   // heights stands in for it.
@@ -86,6 +91,12 @@ void TApplication::Initialize() {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      pointer_->Context(), [pointer] { pointer->Idle(); });
   }
+}
+
+void TApplication::Named(TForm* form) {
+  // The icon name, which a taskbar or window list shows for the window, is the program's title;
+  // the caption stays the window's own.
+  form->Window()->setWindowIconText(title_);
 }
 
 void TApplication::SetMainForm(TForm* form) {

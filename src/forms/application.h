@@ -32,6 +32,7 @@ class TApplication : public TComponent {
     try {
       T* form = new T(this);  // owned by the application from here on
       ref = form;
+      Named(form);
       if (mainForm_ == nullptr) SetMainForm(form);
       form->ReadLayout();
     } catch (const std::exception& e) {
@@ -64,6 +65,8 @@ class TApplication : public TComponent {
 
  private:
   [[noreturn]] void FatalError(const std::exception& e);
+  // Gives a new form's window the program's name for the desktop.
+  void Named(TForm* form);
   // Follows what the window system does to the main form's window from outside.
   void WatchMainWindow();
 

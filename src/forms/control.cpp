@@ -116,7 +116,14 @@ void TWinControl::BoundsChanged(const QRect& oldBounds) {
 }
 
 void TWinControl::EnabledChanged() {
-  if (QWidget* w = Widget()) w->setEnabled(Enabled());
+  QWidget* w = Widget();
+  if (w == nullptr) return;
+  // Qt hands the focus of a widget it disables to the next tab stop, and a field getting it that
+  // way selects all its text for the next key to replace. A control disabled while it has the
+  // focus (a stop button stopping, say) leaves no control focused instead: Enter then goes to the
+  // default button, typing goes nowhere, and Tab starts the tab order again.
+  if (!Enabled() && Focused()) w->window()->focusWidget()->clearFocus();
+  w->setEnabled(Enabled());
 }
 
 void TWinControl::HintChanged() {

@@ -2,12 +2,177 @@
 
 #include "field_p.h"
 
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+#include <utility>
+
+namespace {
+// How far undo reaches back: in steps, and in characters held by all of them.
+constexpr std::size_t kUndoSteps = 300;
+constexpr qsizetype kUndoCharacters = 1 << 18;
+// Qt's own history, which nothing undoes through, is emptied once it holds this many records.
+constexpr qsizetype kToolkitRecords = 4096;
+
+// The lengths of what two texts share at their beginning and at their end, not overlapping.
+std::pair<qsizetype, qsizetype> Common(const QString& a, const QString& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  qsizetype head = 0;
+  while (head < n && a[head] == b[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < n - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  return {head, tail};
+}
+}  // namespace
+
+// Qt's line edit records every change since its text was last set, a record per character typed
+// or removed, and never lets go of them: a ticker whose text is changed every few seconds for
+// weeks would grow by that history alone. The field keeps its own history of whole steps instead,
+// a few hundred deep, and now and then empties Qt's. Emptying it means setting the text again,
+// which a screen reader hears as the text replaced, so it is done seldom rather than per change.
 FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
+  // Qt reports a typed change as edited, then as changed; one set by the program only as changed.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { Edited(t); });
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { TextChanged(t); });
+  // The cursor moved, or text selected, other than by an edit: the next edit is a step of its own.
+  connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
+    if (!applying_ && text() == last_ && now != lastCursor_) EndStep();
+  });
+  connect(this, &QLineEdit::selectionChanged, this, [this] {
+    if (!applying_ && text() == last_ && hasSelectedText()) EndStep();
+  });
+}
+
+void FieldLineEdit::Edited(const QString& text) {
+  if (applying_) return;
+  redo_.clear();
+  // Qt keeps about a record for each character this edit removed or added.
+  const auto [editHead, editTail] = Common(last_, text);
+  toolkitRecords_ += last_.size() + text.size() - 2 * (editHead + editTail);
+  if (!stepOpen_) {
+    stepOpen_ = true;
+    stepStart_ = last_;
+    undo_.emplace_back();
+  }
+  // The open step is what differs between the text before it and this one.
+  const QString& before = stepStart_;
+  const auto [head, tail] = Common(before, text);
+  Step& step = undo_.back();
+  held_ -= step.removed.size() + step.inserted.size();
+  step.pos = static_cast<int>(head);
+  step.removed = before.mid(head, before.size() - head - tail);
+  step.inserted = text.mid(head, text.size() - head - tail);
+  held_ += step.removed.size() + step.inserted.size();
+  last_ = text;
+  lastCursor_ = cursorPosition();
+  Trim();
+  if (toolkitRecords_ > kToolkitRecords && !forgetScheduled_) {
+    forgetScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { ForgetToolkitHistory(); }, Qt::QueuedConnection);
+  }
+}
+
+void FieldLineEdit::TextChanged(const QString& text) {
+  if (applying_ || text == last_) return;
+  // Set by the program: as with Qt's own history, what came before can no longer be undone.
+  undo_.clear();
+  redo_.clear();
+  held_ = 0;
+  toolkitRecords_ = 0;  // setText emptied Qt's history too
+  EndStep();
+  last_ = text;
+  lastCursor_ = cursorPosition();
+}
+
+void FieldLineEdit::Trim() {
+  // The newest step stays, however large.
+  while (undo_.size() > 1 && (undo_.size() > kUndoSteps || held_ > kUndoCharacters)) {
+    held_ -= undo_.front().removed.size() + undo_.front().inserted.size();
+    undo_.pop_front();
+  }
+}
+
+void FieldLineEdit::ForgetToolkitHistory() {
+  forgetScheduled_ = false;
+  // Setting the text would throw away what an input method is composing; the next edit asks
+  // again.
+  if (composing_) return;
+  toolkitRecords_ = 0;
+  if (!isUndoAvailable() && !isRedoAvailable()) return;
+  // The same text set again empties Qt's history and raises no change; cursor and selection are
+  // put back as they were.
+  const int cursor = cursorPosition();
+  const int start = selectionStart();
+  const int length = selectionLength();
+  applying_ = true;
+  setText(text());
+  if (start >= 0 && length > 0) {
+    if (cursor == start)
+      setSelection(start + length, -length);
+    else
+      setSelection(start, length);
+  } else {
+    setCursorPosition(cursor);
+  }
+  applying_ = false;
+}
+
+void FieldLineEdit::Apply(const Step& step, bool forward) {
+  const QString& out = forward ? step.removed : step.inserted;
+  const QString& in = forward ? step.inserted : step.removed;
+  const QString now = text();
+  // The change reaches the field's owner as any change of its text does.
+  applying_ = true;
+  setText(now.left(step.pos) + in + now.mid(step.pos + out.size()));
+  // An undone step shows what it brought back selected, as Qt's own undo does.
+  if (!forward && !in.isEmpty())
+    setSelection(step.pos, static_cast<int>(in.size()));
+  else
+    setCursorPosition(step.pos + static_cast<int>(in.size()));
+  applying_ = false;
+  last_ = text();
+  lastCursor_ = cursorPosition();
+  toolkitRecords_ = 0;
+  EndStep();
+}
+
+void FieldLineEdit::Undo() {
+  if (undo_.empty() || isReadOnly()) return;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  Apply(step, false);
+  redo_.push_back(std::move(step));
+}
+
+void FieldLineEdit::Redo() {
+  if (redo_.empty() || isReadOnly()) return;
+  Step step = std::move(redo_.back());
+  redo_.pop_back();
+  Apply(step, true);
+  undo_.push_back(std::move(step));
+}
+
+void FieldLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  if (menu == nullptr) return;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // Qt's menu undoes through Qt's history; its undo and redo take the field's own instead.
+  for (QAction* action : menu->actions()) {
+    const bool undo = action->text().startsWith(QLineEdit::tr("&Undo"));
+    const bool redo = action->text().startsWith(QLineEdit::tr("&Redo"));
+    if (!undo && !redo) continue;
+    QObject::disconnect(action, &QAction::triggered, this, nullptr);
+    action->setEnabled(!isReadOnly() && (undo ? CanUndo() : CanRedo()));
+    connect(action, &QAction::triggered, this, [this, undo] { undo ? Undo() : Redo(); });
+  }
+  menu->popup(event->globalPos());
 }
 
 void FieldLineEdit::SetBevels(int outer, int inner) {
@@ -31,6 +196,10 @@ void FieldLineEdit::paintEvent(QPaintEvent* event) {
 }
 
 void FieldLineEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    event->matches(QKeySequence::Undo) ? Undo() : Redo();
+    return;
+  }
   if (ArrowStep && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
     const int direction = event->key() == Qt::Key_Up ? +1 : -1;
     SafeCall([this, direction] { ArrowStep(direction); });
@@ -40,7 +209,13 @@ void FieldLineEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
+void FieldLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+  composing_ = !event->preeditString().isEmpty();
+  QLineEdit::inputMethodEvent(event);
+}
+
 void FieldLineEdit::focusOutEvent(QFocusEvent* event) {
+  EndStep();
   QLineEdit::focusOutEvent(event);
   if (FocusOutHook) FocusOutHook();
 }

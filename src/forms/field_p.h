@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 
+#include <deque>
 #include <functional>
 
 class QToolButton;
@@ -20,14 +21,46 @@ class FieldLineEdit : public QLineEdit {
   std::function<bool(QKeyEvent*)> KeyFilter;
   std::function<void()> FocusOutHook;
 
+  // The field's own undo history, a few hundred steps deep (see field.cpp).
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  void Undo();
+  void Redo();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
+  // One step: at `pos`, `removed` gave way to `inserted`.
+  struct Step {
+    int pos = 0;
+    QString removed;
+    QString inserted;
+  };
+  void Edited(const QString& text);
+  void TextChanged(const QString& text);
+  void EndStep() { stepOpen_ = false; }
+  void Apply(const Step& step, bool forward);
+  void Trim();
+  void ForgetToolkitHistory();
+
   int outer_ = 0;
   int inner_ = 0;
+  std::deque<Step> undo_;
+  std::deque<Step> redo_;
+  QString last_;       // the text as the history last saw it
+  QString stepStart_;  // the text before the open step
+  bool stepOpen_ = false;
+  int lastCursor_ = 0;            // where the last edit left the cursor
+  qsizetype held_ = 0;            // characters held in both lists
+  qsizetype toolkitRecords_ = 0;  // records in Qt's history since it was last emptied
+  bool applying_ = false;
+  bool forgetScheduled_ = false;
+  bool composing_ = false;  // an input method is composing text in the field
 };
 
 // An arrow button that steps a value: it repeats while held (after 400 ms, then every 100 ms) and

@@ -117,7 +117,6 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomField(AOwner), box_(new SpinEd
     QApplication::beep();
     return true;
   };
-  Edit()->FocusOutHook = [this] { SafeCall([this] { FocusLeft(); }); };
 }
 
 int TSpinEdit::Value() const {
@@ -134,6 +133,16 @@ void TSpinEdit::Step(int direction) {
   if (next > maxValue_) next = maxValue_;
   if (next < minValue_) next = minValue_;
   SetValue(static_cast<int>(next));
+}
+
+void TSpinEdit::WindowFocusChanged() {
+  // The focus has left the box once the window's focus is on another control. While another
+  // window is active, or the box's own context menu is open, the box keeps the window's focus and
+  // the number stands as typed. A click that moves the focus before the window is activated sends
+  // the box no focus-out, so the window's focus is what is looked at.
+  const bool has = Focused();
+  if (hadFocus_ && !has) SafeCall([this] { FocusLeft(); });
+  hadFocus_ = has;
 }
 
 void TSpinEdit::FocusLeft() {

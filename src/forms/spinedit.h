@@ -27,6 +27,9 @@ class TSpinEdit : public TCustomField {
 
   // Enter in the box only beeps.
   bool TakesEnter() const override { return true; }
+  // When the focus leaves the box for another control of the window, a number outside
+  // MinValue..MaxValue becomes the nearer bound.
+  void WindowFocusChanged() override;
 
  protected:
   void ApplyLook() override;
@@ -40,6 +43,7 @@ class TSpinEdit : public TCustomField {
   int minValue_ = 0;
   int maxValue_ = 100;
   int increment_ = 1;
+  bool hadFocus_ = false;
 };
 
 // Reads a spin box's text: true with the number when the text is one.
