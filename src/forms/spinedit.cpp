@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 // The box behind a spin edit: a frame around the field and its two arrows.
@@ -87,6 +88,8 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomField(AOwner), box_(new SpinEd
   arrows->setSpacing(0);
   up_ = MakeArrowButton(box_, Qt::UpArrow, [this] { Step(+1); });
   down_ = MakeArrowButton(box_, Qt::DownArrow, [this] { Step(-1); });
+  up_->setAccessibleName(QStringLiteral("Nagyobb"));
+  down_->setAccessibleName(QStringLiteral("Kisebb"));
   for (QToolButton* b : {up_, down_}) {
     b->setFixedWidth(13);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
@@ -134,6 +137,15 @@ void TSpinEdit::Step(int direction) {
   if (next > maxValue_) next = maxValue_;
   if (next < minValue_) next = minValue_;
   SetValue(static_cast<int>(next));
+}
+
+bool TSpinEdit::AccessibleValue(TAccessibleValue& value) const {
+  value = {Value(), minValue_, maxValue_, increment_};
+  return true;
+}
+
+void TSpinEdit::SetAccessibleValue(int value) {
+  SetValue(std::clamp(value, minValue_, std::max(minValue_, maxValue_)));
 }
 
 void TSpinEdit::FocusLeft() {

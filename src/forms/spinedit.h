@@ -28,6 +28,9 @@ class TSpinEdit : public TCustomField {
   // Enter in the box only beeps.
   bool TakesEnter() const override { return true; }
 
+  bool AccessibleValue(TAccessibleValue& value) const override;
+  void SetAccessibleValue(int value) override;
+
  protected:
   void ApplyLook() override;
 

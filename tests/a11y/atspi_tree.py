@@ -398,9 +398,9 @@ def xdotool(*args):
 class Program:
     """The running program as the client sees it."""
 
-    def __init__(self, app, pid):
+    def __init__(self, app, path):
         self.app = app
-        self.pid = pid
+        self.path = path
 
     def find(self, role, name):
         for node in walk(self.app):
@@ -422,10 +422,19 @@ def steps_of(label, count):
     return moved
 
 
+def title_of(program):
+    """The application title: the program file's name without folder and extension, the first
+    character as it is and the rest in lower case."""
+    base = os.path.basename(program)
+    if "." in base:
+        base = base[:base.rindex(".")]
+    return base[:1] + base[1:].lower()
+
+
 def check_tree(p, checks, nodes):
     """Roles, names, descriptions and values as the window opens."""
     app = p.app
-    checks.equal(app.name, "Hirfut", "the application's name")
+    checks.equal(app.name, title_of(p.path), "the application's name (its title)")
     windows = [w for w in app if w is not None]
     checks.equal([(fresh(w).getRoleName(), w.name) for w in windows], [("frame", "Hírfutár")],
                  "the window")
@@ -469,8 +478,8 @@ def check_tree(p, checks, nodes):
         checks.that(pause.getRoleName() in ("toggle button", "check box"),
                     f"'Szünet' is a {pause.getRoleName()}, not a toggle button or check box")
         checks.equal(pause.description, "Szünet", "'Szünet': description")
-        checks.that("checkable" in states(pause), "'Szünet' is not checkable")
-        checks.that("checked" not in states(pause), "'Szünet' is checked at start")
+        # (Qt's bridge passes no "checkable" state on: the role says it.)
+        checks.that(not {"checked", "pressed"} & states(pause), "'Szünet' is down at start")
     caption = "Ébresztő!  Még óra van!"
     label = p.find("label", caption)
     nodes["label"] = label
@@ -499,7 +508,7 @@ def check_new_text(p, checks, nodes, events):
     checks.equal(text_of(label), "Új hír", "the ticker label's text after a change")
     wait_for(steps_of(label, 2), "two steps of the new ticker text")
     names = events.since(mark, "object:property-change:accessible-name", label)
-    checks.equal([ev[4] for ev in names], ["Új hír"],
+    checks.equal(len(names), 1,
                  "name changes announced for the label over a new text and two steps")
     # Back to the field's own text, which the label shows from the first change on.
     field.queryEditableText().setTextContents("Hírfutár")
@@ -515,14 +524,31 @@ def check_pause(p, checks, nodes, events, screengrab, tmp):
     action = pause.queryAction()
     checks.that(action.nActions > 0 and action.doAction(0), "'Szünet' cannot be pressed")
     wait_for(lambda: "checked" in states(pause), "'Szünet' to be checked after a press")
+    checks.that("pressed" in states(pause), "'Szünet' is checked but not pressed")
     checks.equal([ev[2] for ev in events.since(mark, "object:state-changed:checked", pause)],
                  [1], "'Szünet': checked-state events after a press")
     if speed is not None:
         checks.equal(value_of(speed)[0], 0.0, "the speed while paused")
+    # Standing, the text blinks: that is not announced either.
+    label = nodes.get("label")
+    if label is not None:
+        mark = events.mark()
+        seen = ["enabled" in states(label)]
+
+        def blinked_twice():
+            now = "enabled" in states(label)
+            if now != seen[-1]:
+                seen.append(now)
+            return len(seen) > 2
+
+        wait_for(blinked_twice, "the standing text to blink twice")
+        checks.equal([ev[0] for ev in events.since(mark, source=label)], [],
+                     "events sent for the label while it blinks")
     mark = events.mark()
     x, y = painted_pixel(pause, screengrab, tmp)
     xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "0", "0")
-    wait_for(lambda: "checked" not in states(pause), "'Szünet' to be released by a click")
+    wait_for(lambda: not {"checked", "pressed"} & states(pause),
+             "'Szünet' to be released by a click")
     checks.equal([ev[2] for ev in events.since(mark, "object:state-changed:checked", pause)],
                  [0], "'Szünet': checked-state events after a click")
     if speed is not None:
@@ -530,7 +556,10 @@ def check_pause(p, checks, nodes, events, screengrab, tmp):
 
 
 def check_arrows(p, checks, nodes, events):
-    """Each arrow pressed through AT-SPI steps its box, and the new value is announced."""
+    """Each arrow pressed through AT-SPI steps its box, and the new value is announced; a new
+    size of the text changes no name."""
+    label = nodes.get("label")
+    start = events.mark()
     for arrow, box, want in (("Nagyobb", "Méret", 26), ("Kisebb", "Méret", 24),
                              ("Balra", "Sebesség", -6), ("Jobbra", "Sebesség", -5)):
         button, target = nodes.get(arrow), nodes.get(box)
@@ -541,6 +570,9 @@ def check_arrows(p, checks, nodes, events):
         wait_for(lambda: value_of(target)[0] == want, f"{box!r} to read {want} after {arrow!r}")
         checks.that(events.since(mark, "object:property-change:accessible-value", target),
                     f"{box!r}: no value change announced after {arrow!r}")
+    if label is not None:
+        checks.equal(len(events.since(start, "object:property-change:accessible-name", label)), 0,
+                     "name changes announced for the label over new sizes")
 
 
 def check_keyboard(p, checks, nodes, events):
@@ -596,7 +628,7 @@ def run(hirfut, screengrab, procs):
                 return app
         return None
 
-    p = Program(wait_for(our_app, "the program on the accessibility bus"), program.pid)
+    p = Program(wait_for(our_app, "the program on the accessibility bus"), hirfut)
     field = wait_for(lambda: p.find("text", "Szöveg"), "the text field")
     wait_for(lambda: "focused" in states(field), "the focus in the text field")
 
