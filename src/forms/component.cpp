@@ -17,6 +17,16 @@ TComponent::~TComponent() {
     if (handler) handler(this);
   }
   DestroyComponents();
+  // Destroyed before its owner: the owner lets go of it.
+  if (owner_ != nullptr) {
+    auto& siblings = owner_->owned_;
+    const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                 [this](const auto& c) { return c.get() == this; });
+    if (it != siblings.end()) {
+      (void)it->release();
+      siblings.erase(it);
+    }
+  }
 }
 
 std::size_t TComponent::SubscribeDestroy(DestroyHandler handler) {

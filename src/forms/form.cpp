@@ -128,19 +128,27 @@ int TForm::ClientHeight() const {
   return std::max(0, height_ - FrameHeight() - 2 * borderWidth_);
 }
 
+void TForm::CanResize(int& width, int& height) {
+  bool resize = true;
+  if (OnCanResize) OnCanResize(this, width, height, resize);
+  if (!resize) {
+    width = width_;
+    height = height_;
+  }
+}
+
+void TForm::Constrain(int& width, int& height) const {
+  width = std::max(width, minWidth_);
+  height = std::max(height, minHeight_);
+  if (maxWidth_ > 0) width = std::min(width, maxWidth_);
+  if (maxHeight_ > 0) height = std::min(height, maxHeight_);
+}
+
 void TForm::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   if (handleAllocated_ && (width != width_ || height != height_)) {
-    bool resize = true;
-    if (OnCanResize) OnCanResize(this, width, height, resize);
-    if (!resize) {
-      width = width_;
-      height = height_;
-    }
-    width = std::max(width, minWidth_);
-    height = std::max(height, minHeight_);
-    if (maxWidth_ > 0) width = std::min(width, maxWidth_);
-    if (maxHeight_ > 0) height = std::min(height, maxHeight_);
+    CanResize(width, height);
+    Constrain(width, height);
   }
   const bool resized = width != width_ || height != height_;
   left_ = left;
@@ -171,18 +179,8 @@ void TForm::WindowResized() {
   if (width == width_ && height == height_) return;
   // The window manager resized the window by itself: the same rules apply after the fact, with
   // Height and ClientHeight still giving the old size while the handler runs.
-  SafeCall([&] {
-    bool resize = true;
-    if (OnCanResize) OnCanResize(this, width, height, resize);
-    if (!resize) {
-      width = width_;
-      height = height_;
-    }
-  });
-  width = std::max(width, minWidth_);
-  height = std::max(height, minHeight_);
-  if (maxWidth_ > 0) width = std::min(width, maxWidth_);
-  if (maxHeight_ > 0) height = std::min(height, maxHeight_);
+  SafeCall([&] { CanResize(width, height); });
+  Constrain(width, height);
   width_ = width;
   height_ = height;
   const QPoint framePos = window_->pos();

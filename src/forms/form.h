@@ -135,6 +135,10 @@ class TForm : public TComponent, public TControlParent {
   void FocusChanged();
   void WindowClosed();
 
+  // The can-resize event on a proposed outer size, while the old size still stands.
+  void CanResize(int& width, int& height);
+  // The size constraints, applied after the can-resize event.
+  void Constrain(int& width, int& height) const;
   void ApplyGeometry();
   void CreateHandle();
   void UpdateMinimumSize();

@@ -86,6 +86,8 @@ class FormTest : public QObject {
   void canResizeMayRefuse();
   void controlAtPos_data();
   void controlAtPos();
+  void controlOwnedElsewhereOutlivesItsForm();
+  void guardedPointerEmptiesWithTheComponent();
 
  private:
   std::unique_ptr<SmallForm> form;
@@ -180,6 +182,38 @@ void FormTest::controlAtPos() {
                        : found == nullptr    ? QString()
                                              : QStringLiteral("other");
   QCOMPARE(name, control);
+}
+
+void FormTest::controlOwnedElsewhereOutlivesItsForm() {
+  // A control belonging to another owner but placed on the form: when the form goes first, the
+  // control is left without a parent and its widget leaves the window with it, whole.
+  TComponent owner(nullptr);
+  auto* edit = new TEdit(&owner);
+  auto* label = new TLabel(&owner);
+  edit->SetParent(form.get());
+  label->SetParent(form.get());
+  edit->SetText(QStringLiteral("megmarad"));
+  QVERIFY(edit->Widget()->parentWidget() == form->ClientWidget());
+  form.reset();
+  QCOMPARE(edit->Parent(), nullptr);
+  QCOMPARE(label->Parent(), nullptr);
+  QVERIFY(edit->Widget() != nullptr);
+  QCOMPARE(edit->Text(), QStringLiteral("megmarad"));
+  label->SetLeft(40);  // moving a control without a parent repaints nothing and does not crash
+  QCOMPARE(label->Left(), 40);
+}
+
+void FormTest::guardedPointerEmptiesWithTheComponent() {
+  TGuardedPtr<TControl> guard(form->label);
+  TGuardedPtr<TControl> other(form->edit);
+  QCOMPARE(guard.get(), static_cast<TControl*>(form->label));
+  delete form->label;  // the owner lets go of a component destroyed before it
+  form->label = nullptr;
+  QCOMPARE(guard.get(), nullptr);
+  QCOMPARE(other.get(), static_cast<TControl*>(form->edit));
+  other = nullptr;  // and a guard let go of early is not told later
+  form.reset();
+  QCOMPARE(other.get(), nullptr);
 }
 
 QTEST_MAIN(FormTest)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop finds there: the program, a
-# launcher that starts it and names an installed icon, the icons and the AppStream description.
-# Usage: check_install.sh BUILD_DIR
+# launcher that starts it and names an installed icon, the icons, the AppStream description and
+# the manual page. Then configures the source afresh to see what the address settings put into
+# the AppStream description. Usage: check_install.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
-build=$1
+source_dir=$1
+build=$2
+version=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() {
@@ -38,10 +41,56 @@ done
 
 metainfo=$prefix/share/metainfo/hu.hirfutar.hirfut.metainfo.xml
 [ -f "$metainfo" ] || fail "no metainfo at share/metainfo/hu.hirfutar.hirfut.metainfo.xml"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+# Valid, and without even a pedantic hint.
+validate() {
+  local report
+  report=$(appstreamcli validate --pedantic --no-net "$1" 2>&1) || fail "appstreamcli rejects $1: $report"
+  ! grep -qE '^[EWIP]: ' <<<"$report" || fail "appstreamcli has hints for $1: $report"
+}
+validate "$metainfo"
 grep -q '<launchable type="desktop-id">hirfut.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch hirfut.desktop"
-grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo has no screenshot"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" ||
+  fail "the metainfo has no release $version: $(grep '<release ' "$metainfo")"
+! grep -q 'example\.' "$metainfo" || fail "the metainfo names a placeholder: $(grep 'example\.' "$metainfo")"
 # The whole tree: the launchable's desktop entry and its icon must be where the metainfo says.
-appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli rejects the installed tree"
+appstreamcli validate-tree --pedantic --no-net "$prefix" || fail "appstreamcli rejects the installed tree"
+
+# The manual page, read as man-db reads it (and as lintian checks it): no warnings from groff.
+man1=$prefix/share/man/man1/hirfut.1
+[ -f "$man1" ] || fail "no manual page at share/man/man1/hirfut.1"
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page has warnings:"$'\n'"$warnings"
+grep -q "^\.TH HIRFUT 1 [0-9-]* \"H.*r $version\"" "$man1" ||
+  fail "the manual page is not for version $version: $(grep '^\.TH' "$man1")"
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man1" 2>&1)
+grep -q '^ *hirfut - ' <<<"$page" || fail "the manual page has no NAME line: $(head -5 <<<"$page")"
 echo "install tree OK"
+
+# The address settings: a real address gives the url and screenshot elements, escaped for XML;
+# a placeholder left by an old build folder gives none; anything but http(s) stops the configure.
+scratch=$prefix/configure
+configure() {
+  cmake -S "$source_dir" -B "$scratch" -DHIRFUT_BUILD_TESTS=OFF -DHIRFUT_BUILD_BENCH=OFF "$@" \
+    >"$prefix/configure.log" 2>&1
+}
+generated=$scratch/data/hu.hirfutar.hirfut.metainfo.xml
+configure -DHIRFUT_HOMEPAGE='https://hirfutar.hu/?lang=hu&view=1' \
+  -DHIRFUT_SCREENSHOT_URL=https://hirfutar.hu/screenshot.png ||
+  fail "configure with addresses failed: $(cat "$prefix/configure.log")"
+validate "$generated"
+grep -qF '<url type="homepage">https://hirfutar.hu/?lang=hu&amp;view=1</url>' "$generated" ||
+  fail "no escaped home page: $(grep -A1 '<url' "$generated")"
+grep -qF '<image>https://hirfutar.hu/screenshot.png</image>' "$generated" || fail "no screenshot image"
+configure -DHIRFUT_HOMEPAGE=https://example.org/hirfut \
+  -DHIRFUT_SCREENSHOT_URL=https://example.org/hirfut/screenshot.png ||
+  fail "configure with the old placeholders failed: $(cat "$prefix/configure.log")"
+validate "$generated"
+! grep -qE '<url|<screenshot' "$generated" || fail "placeholders reach the metainfo"
+if configure -DHIRFUT_HOMEPAGE='javascript:alert(1)' -DHIRFUT_SCREENSHOT_URL=; then
+  fail "a javascript: home page was accepted"
+fi
+grep -q 'HIRFUT_HOMEPAGE must be an http' "$prefix/configure.log" ||
+  fail "the configure failed for another reason: $(cat "$prefix/configure.log")"
+echo "metainfo addresses OK"

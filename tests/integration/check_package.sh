@@ -1,28 +1,103 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a scratch folder and checks its name, version, fields, file list
-# and run-time dependencies. Usage: check_package.sh BUILD_DIR VERSION
+# Builds the Debian package as a maintainer does, `dpkg-buildpackage -us -uc -b`, from a copy of
+# the source in a scratch folder, and checks it: the build and `debian/rules clean` leave no file
+# behind that git would see, lintian has nothing to say, the version, dependencies and files are
+# right; then, as root, that `apt-get install` installs it, `man hirfut` shows the page,
+# /usr/bin/hirfut starts on a virtual display and `apt-get remove` leaves nothing behind.
+# Usage: check_package.sh SOURCE_DIR BUILD_DIR VERSION
+#   BUILD_DIR is the suite's own build, whose tests on the offscreen platform the package build
+#   runs. The suite has run them already, so the package is built with DEB_BUILD_OPTIONS=nocheck
+#   unless HIRFUT_PACKAGE_CHECK=1.
+# Exit status 77 (skipped) when everything that could run passed but a part could not run here.
 set -euo pipefail
-build=$1
-version=$2
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+source_dir=$(cd "$1" && pwd)
+build=$2
+version=$3
+work=$(mktemp -d)
+chmod 755 "$work"  # apt reads the package as its own unprivileged user
+installed=0
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@"; }
+cleanup() {
+  # A failed check must not leave the package on the machine.
+  if [ "$installed" = 1 ]; then apt_get remove -y hirfut >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+skipped=()
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
-  { cat "$out/cpack.log" >&2; fail "cpack -G DEB failed"; }
-deb=$out/hirfut_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$out")"
+# The package build runs exactly the tests labelled offscreen; they must need no X server.
+ctest --test-dir "$build" --show-only=json-v1 -L offscreen >"$work/offscreen.json" ||
+  fail "ctest cannot list the offscreen tests in $build"
+perl -MJSON::PP -e '
+  my $tests = decode_json(do { local $/; <STDIN> })->{tests};
+  die "no test carries the label offscreen\n" unless @$tests;
+  for my $t (@$tests) {
+    my ($env) = map { $_->{value} } grep { $_->{name} eq "ENVIRONMENT" } @{ $t->{properties} };
+    die "$t->{name} is labelled offscreen but does not run on it\n"
+      unless grep { $_ eq "QT_QPA_PLATFORM=offscreen" } @{ $env || [] };
+    die "$t->{name} is labelled offscreen but starts an X server\n"
+      if grep { /xvfb/i } @{ $t->{command} || [] };
+  }' <"$work/offscreen.json" || fail "the offscreen label is wrong"
+
+# The copy: what git would commit now, tracked and new files as they are, nothing ignored.
+tree=$work/hirfut-$version
+mkdir "$tree"
+if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
+  (cd "$source_dir" && git ls-files -z -co --exclude-standard |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    tar -c --null -T -) | tar -x -C "$tree"
+else
+  tar -C "$source_dir" --exclude='./build*' --exclude='./obj-*' --exclude=./out --exclude=./.git \
+    -c . | tar -x -C "$tree"
+fi
+# A snapshot, to see afterwards what the build left.
+git -C "$tree" init -q
+git -C "$tree" add -A
+git -C "$tree" -c user.name=check -c user.email=check@localhost commit -qm snapshot
+
+changelog=$tree/debian/changelog
+deb_version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+[ "${deb_version%-*}" = "$version" ] ||
+  fail "debian/changelog is at $deb_version, the CMake project at $version"
+
+options="parallel=2"
+[ "${HIRFUT_PACKAGE_CHECK:-0}" = 1 ] || options="nocheck $options"
+(
+  cd "$tree"
+  unset MAKEFLAGS MFLAGS MAKELEVEL DESTDIR
+  DEB_BUILD_OPTIONS="$options" nice -n 10 dpkg-buildpackage -us -uc -b
+) >"$work/build.log" 2>&1 || {
+  tail -n 80 "$work/build.log" >&2
+  fail "dpkg-buildpackage -us -uc -b failed (DEB_BUILD_OPTIONS=$options)"
+}
+left=$(git -C "$tree" status --porcelain)
+[ -z "$left" ] || fail "the package build leaves files that git would commit:"$'\n'"$left"
+(cd "$tree" && debian/rules clean) >"$work/clean.log" 2>&1 ||
+  { cat "$work/clean.log" >&2; fail "debian/rules clean failed"; }
+left=$(git -C "$tree" status --porcelain --ignored)
+[ -z "$left" ] || fail "debian/rules clean leaves:"$'\n'"$left"
+
+arch=$(dpkg --print-architecture)
+deb=$work/hirfut_${deb_version}_$arch.deb
+changes=$work/hirfut_${deb_version}_$arch.changes
+[ -f "$deb" ] && [ -f "$changes" ] || fail "no $(basename "$deb") and .changes; made: $(ls "$work")"
+
+if command -v lintian >/dev/null; then
+  status=0
+  report=$(lintian "$changes" 2>&1) || status=$?
+  # Lintian's one remark about being run as root, as CI runs it, is no finding.
+  report=$(grep -vxF 'running with root privileges is not recommended!' <<<"$report" || true)
+  [ "$status" = 0 ] && [ -z "$report" ] || fail "lintian (status $status):"$'\n'"$report"
+else
+  skipped+=("lintian is not installed")
+fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = "hirfut" ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
-[ "$(field Section)" = "utils" ] || fail "Section is '$(field Section)'"
-[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
-[ "$(field Description | wc -l)" -ge 2 ] || fail "no long description"
-
+[ "$(field Version)" = "$deb_version" ] || fail "Version is '$(field Version)'"
 depends=$(field Depends)
 echo "Depends: $depends"
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
@@ -30,25 +105,105 @@ for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 fonts-
   grep -qxF "$pkg" <<<"$names" || fail "Depends lacks $pkg"
 done
 
-# Only files under /usr, and exactly these.
+# Only files under /usr, and exactly these; no maintainer scripts and no conffiles, so that
+# removing the package takes away all it brought.
 contents=$(dpkg-deb -c "$deb")
 listing=$(awk '$1 !~ /^d/ {print $NF}' <<<"$contents" | sort)
 expected=$(sort <<'LIST'
 ./usr/bin/hirfut
 ./usr/share/applications/hirfut.desktop
+./usr/share/doc/hirfut/changelog.Debian.gz
+./usr/share/doc/hirfut/copyright
 ./usr/share/icons/hicolor/128x128/apps/hirfut.png
 ./usr/share/icons/hicolor/48x48/apps/hirfut.png
 ./usr/share/icons/hicolor/scalable/apps/hirfut.svg
+./usr/share/lintian/overrides/hirfut
+./usr/share/man/man1/hirfut.1.gz
 ./usr/share/metainfo/hu.hirfutar.hirfut.metainfo.xml
 LIST
 )
 [ "$listing" = "$expected" ] || fail "file list differs:"$'\n'"$(diff <(echo "$expected") <(echo "$listing"))"
 grep -q -- '^-rwxr-xr-x root/root .* ./usr/bin/hirfut$' <<<"$contents" ||
   fail "usr/bin/hirfut is not an executable owned by root"
+control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sort | tr '\n' ' ')
+[ "$control_files" = "./ ./control ./md5sums " ] || fail "control files: $control_files"
 
+dpkg-deb -x "$deb" "$work/root"
 # A run path into the build tree or $ORIGIN would be wrong for a program in /usr/bin.
-dpkg-deb -x "$deb" "$out/root"
-if readelf -d "$out/root/usr/bin/hirfut" | grep -qE 'RPATH|RUNPATH'; then
-  fail "usr/bin/hirfut carries a run path: $(readelf -d "$out/root/usr/bin/hirfut" | grep -E 'RPATH|RUNPATH')"
+if readelf -d "$work/root/usr/bin/hirfut" | grep -qE 'RPATH|RUNPATH'; then
+  fail "usr/bin/hirfut carries a run path: $(readelf -d "$work/root/usr/bin/hirfut" | grep -E 'RPATH|RUNPATH')"
+fi
+# The AppStream release is the upstream release: the version and the date of the first changelog
+# entry for it.
+first_date=$(dpkg-parsechangelog -l "$changelog" --all --format rfc822 |
+  awk -v v="$version" '/^Version: / { keep = (substr($2, 1, length(v) + 1) == v "-") }
+                       /^Date: / && keep { sub(/^Date: /, ""); d = $0 } END { print d }')
+release_date=$(date -u -d "$first_date" +%F)
+metainfo=$work/root/usr/share/metainfo/hu.hirfutar.hirfut.metainfo.xml
+grep -qF "<release version=\"$version\" date=\"$release_date\">" "$metainfo" ||
+  fail "the AppStream release is not $version of $release_date: $(grep '<release ' "$metainfo")"
+
+# Installing, running and removing it: only as root, and never over a copy someone installed.
+if [ "$(id -u)" != 0 ]; then
+  skipped+=("not root: apt-get install, man, start and remove not tried")
+elif dpkg-query -W -f='${db:Status-Status}' hirfut 2>/dev/null | grep -qv '^not-installed$'; then
+  skipped+=("hirfut is already on this machine; it is left alone")
+else
+  installed=1
+  apt_get install -y "$deb" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log" >&2; fail "apt-get install $(basename "$deb") failed"; }
+  [ "$(dpkg-query -W -f='${Version}' hirfut)" = "$deb_version" ] || fail "the installed version differs"
+
+  [ "$(man -w hirfut)" = /usr/share/man/man1/hirfut.1.gz ] ||
+    fail "man finds '$(man -w hirfut 2>&1)' for hirfut (is /usr/share/man excluded from dpkg?)"
+  page=$(MANPAGER=cat MANWIDTH=80 man hirfut 2>&1)
+  grep -q '^ *hirfut - ' <<<"$page" && grep -q QT_SCALE_FACTOR <<<"$page" ||
+    fail "man hirfut shows: $(head -20 <<<"$page")"
+
+  # The installed program on a virtual display with a window manager: its window shows.
+  cat >"$work/start.sh" <<'START'
+set -u
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+/usr/bin/hirfut >"$1" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 400); do
+  window=$(xdotool search --all --pid "$pid" --onlyvisible --name . 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$window" ] && echo "window: $(xdotool getwindowname "$window")"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+rm -rf "$XDG_RUNTIME_DIR"
+[ -n "$window" ]
+START
+  started=$(bash "$source_dir/tools/xvfb-run.sh" bash "$work/start.sh" "$work/start.err") ||
+    fail "/usr/bin/hirfut showed no window on Xvfb: $(cat "$work/start.err")"
+  [ "$started" = "window: Hírfutár" ] || fail "/usr/bin/hirfut showed '$started'"
+  echo "/usr/bin/hirfut started: $started"
+
+  files=$(dpkg-query -L hirfut)
+  apt_get remove -y hirfut >"$work/remove.log" 2>&1 ||
+    { cat "$work/remove.log" >&2; fail "apt-get remove hirfut failed"; }
+  installed=0
+  state=$(dpkg-query -W -f='${db:Status-Status}' hirfut 2>/dev/null || true)
+  [ -z "$state" ] || [ "$state" = not-installed ] || fail "after apt-get remove, hirfut is $state"
+  while IFS= read -r path; do
+    [ -n "$path" ] && [ "$path" != /. ] || continue
+    if [ -f "$path" ] || [ -L "$path" ]; then
+      fail "apt-get remove left $path"
+    elif [ -d "$path" ] && [ -z "$(ls -A "$path")" ] && ! dpkg-query -S "$path" >/dev/null 2>&1; then
+      fail "apt-get remove left the empty folder $path"
+    fi
+  done <<<"$files"
+  echo "installed, started and removed"
+fi
+
+if [ ${#skipped[@]} -gt 0 ]; then
+  printf 'not checked: %s\n' "${skipped[@]}"
+  exit 77
 fi
 echo "package $(basename "$deb") OK"
