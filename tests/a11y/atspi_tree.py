@@ -24,8 +24,6 @@ import time
 
 WAIT = float(os.environ.get("HIRFUT_A11Y_WAIT", "20"))  # seconds for any one condition
 POLL = 0.02
-KEY_COLOUR = (192, 220, 192)
-DESKTOP_COLOUR = (0x30, 0x50, 0xA0)  # what tools/xvfb-run.sh paints on the root window
 
 # Every event a screen reader may listen to; the program only sends those someone asked for.
 EVENT_KINDS = [
@@ -355,9 +353,11 @@ class Checks:
         return self.that(got == want, f"{what}: got {got!r}, want {want!r}")
 
 
-def painted_pixel(node, screengrab, tmp):
-    """A screen point inside the node's box where the window has painted something: clicks on
-    key-colour pixels fall through the see-through window to what lies behind it."""
+def picture_pixel(node, screengrab, tmp):
+    """A screen point inside the node's box where the window has painted black: clicks on
+    key-colour pixels fall through the see-through window to what lies behind it. Black is the
+    button's picture, painted however the button looks; a flat button that is down fills its face
+    only while the pointer is elsewhere, so a face pixel turns into a hole as the pointer comes."""
     x, y, w, h = extents(node)
     shot = os.path.join(tmp, "button.ppm")
     env = {k: v for k, v in os.environ.items() if k not in ("AT_SPI_BUS_ADDRESS",
@@ -380,14 +380,13 @@ def painted_pixel(node, screengrab, tmp):
     for py in range(ph):
         for px in range(pw):
             i = pos + 3 * (py * pw + px)
-            rgb = tuple(data[i:i + 3])
-            if rgb in (KEY_COLOUR, DESKTOP_COLOUR):
+            if max(data[i:i + 3]) > 64:
                 continue
             d = (px - pw / 2) ** 2 + (py - ph / 2) ** 2
             if best is None or d < best[0]:
                 best = (d, x + px, y + py)
     if best is None:
-        raise Timeout("no painted pixel on the pause button")
+        raise Timeout("no black pixel on the pause button")
     return best[1], best[2]
 
 
@@ -517,9 +516,19 @@ def check_new_text(p, checks, nodes, events):
 
 def check_pause(p, checks, nodes, events, screengrab, tmp):
     """Pressed through AT-SPI (as a screen reader does), released by a click on the screen."""
-    pause, speed = nodes.get("Szünet"), nodes.get("Sebesség")
+    pause, speed, label = nodes.get("Szünet"), nodes.get("Sebesség"), nodes.get("label")
     if pause is None:
         return
+    if label is not None:
+        # The text stops where it is; it must not stand beneath the button, where its blinking
+        # letters would make and fill holes under the click. It moves left: one that is left of
+        # the button, or well to its right, or at another height, stays clear.
+        def clear():
+            lx, ly, lw, lh = extents(label)
+            px, py, pw, ph = extents(pause)
+            return ly >= py + ph or ly + lh <= py or lx + lw < px or lx > px + pw + 60
+
+        wait_for(clear, "the moving text to be clear of the pause button")
     mark = events.mark()
     action = pause.queryAction()
     checks.that(action.nActions > 0 and action.doAction(0), "'Szünet' cannot be pressed")
@@ -530,7 +539,6 @@ def check_pause(p, checks, nodes, events, screengrab, tmp):
     if speed is not None:
         checks.equal(value_of(speed)[0], 0.0, "the speed while paused")
     # Standing, the text blinks: that is not announced either.
-    label = nodes.get("label")
     if label is not None:
         mark = events.mark()
         seen = ["enabled" in states(label)]
@@ -545,7 +553,7 @@ def check_pause(p, checks, nodes, events, screengrab, tmp):
         checks.equal([ev[0] for ev in events.since(mark, source=label)], [],
                      "events sent for the label while it blinks")
     mark = events.mark()
-    x, y = painted_pixel(pause, screengrab, tmp)
+    x, y = picture_pixel(pause, screengrab, tmp)
     xdotool("mousemove", str(x), str(y), "click", "1", "mousemove", "0", "0")
     wait_for(lambda: not {"checked", "pressed"} & states(pause),
              "'Szünet' to be released by a click")
