@@ -638,6 +638,14 @@ def run(hirfut, screengrab, procs):
 
     p = Program(wait_for(our_app, "the program on the accessibility bus"), hirfut)
     field = wait_for(lambda: p.find("text", "Szöveg"), "the text field")
+    # The window manager may leave a new window without the focus (openbox does, under load): the
+    # window is activated as a task bar would, and the cursor is then in the text field.
+    def mapped():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                               capture_output=True, text=True).stdout.split()
+        return found[-1] if found else None
+
+    xdotool("windowactivate", wait_for(mapped, "the program's window on the display"))
     wait_for(lambda: "focused" in states(field), "the focus in the text field")
 
     log("The tree as AT-SPI shows it:")
