@@ -1,16 +1,95 @@
 #!/usr/bin/env bash
-# Runs a command on a fresh virtual X display with the openbox window manager and a solid blue
-# desktop, then takes the display down again. Usage: xvfb-run.sh [--no-wm] command args...
+# Runs a command on a fresh virtual X display with a window manager and a solid blue desktop, then
+# takes the display down again. Usage: xvfb-run.sh [--no-wm] command args...
+# HIRFUT_WM chooses the window manager: openbox (the default), fluxbox or metacity.
+# xvfb-run.sh --wm-only starts that window manager on the display already in DISPLAY and runs it
+# until it is sent SIGTERM, for tests that bring a window manager in after their window shows.
 set -uo pipefail
-wm=1
-if [ "${1:-}" = "--no-wm" ]; then wm=0; shift; fi
-xvfb_args=${HIRFUT_XVFB_ARGS:-}
+mode=wm
+case "${1:-}" in
+  --no-wm) mode=none; shift ;;
+  --wm-only) mode=only; shift ;;
+esac
+wmname=${HIRFUT_WM:-openbox}
+case "$wmname" in
+  openbox | fluxbox | metacity) ;;
+  *)
+    echo "xvfb-run.sh: unknown window manager \"$wmname\" (HIRFUT_WM: openbox, fluxbox or metacity)" >&2
+    exit 2
+    ;;
+esac
+blue="#3050a0"
 
+wmpid=""
+wmhome=""
+start_wm() {
+  case "$wmname" in
+    openbox)
+      openbox >/dev/null 2>&1 &
+      ;;
+    fluxbox)
+      # Fluxbox writes its default settings into ~/.fluxbox on the first start; each run gets a
+      # fresh home of its own, so runs never share or keep those files. Its style would lay a
+      # picture over the desktop colour: the overlay forbids that.
+      wmhome=$(mktemp -d)
+      mkdir -p "$wmhome/.fluxbox"
+      echo "background: none" >"$wmhome/.fluxbox/overlay"
+      HOME="$wmhome" fluxbox >/dev/null 2>&1 &
+      ;;
+    metacity)
+      # It composites by default, as GNOME's classic session does; no session manager here.
+      metacity --sm-disable >/dev/null 2>&1 &
+      ;;
+  esac
+  wmpid=$!
+  # Wait until the window manager owns the screen.
+  local up=0
+  for _ in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { up=1; break; }
+    kill -0 "$wmpid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ "$up" = 1 ] || return 1
+  # A window manager may clear the root window as it starts, so the desktop colour comes after
+  # it. A compositing manager paints the desktop from the root's background pixmap
+  # (_XROOTPMAP_ID), which xsetroot's solid colour does not set; hsetroot's does.
+  if [ "$wmname" = metacity ]; then
+    hsetroot -solid "$blue" >/dev/null 2>&1 || true
+  else
+    xsetroot -solid "$blue" 2>/dev/null || true
+  fi
+  return 0
+}
+stop_wm() {
+  [ -n "$wmpid" ] || return 0
+  kill "$wmpid" 2>/dev/null
+  # Fluxbox can hang in its own handler of the signal; it gets two seconds, then the hard way.
+  for _ in $(seq 1 40); do
+    kill -0 "$wmpid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -9 "$wmpid" 2>/dev/null
+  { wait "$wmpid"; } 2>/dev/null
+  wmpid=""
+  [ -n "$wmhome" ] && rm -rf "$wmhome"
+  wmhome=""
+}
+
+if [ "$mode" = only ]; then
+  trap 'stop_wm; exit 0' TERM INT
+  start_wm
+  wait "$wmpid"
+  exit 0
+fi
+
+xvfb_args=${HIRFUT_XVFB_ARGS:-}
 # Xvfb picks a free display number itself and writes it to fd 3 once it accepts clients, so
-# that runs started at the same moment never share a display.
+# that runs started at the same moment never share a display. -noreset: by default the server
+# starts over whenever its last client leaves, which wipes the desktop colour and refuses a client
+# that connects at that moment (openbox, while an xprop below is the only other client).
 numfile=$(mktemp)
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp $xvfb_args 3>"$numfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset $xvfb_args 3>"$numfile" >/dev/null 2>&1 &
 xvfb=$!
 n=""
 for _ in $(seq 1 200); do
@@ -29,21 +108,22 @@ export DISPLAY="$display"
 # For tests that take the display away on purpose.
 export HIRFUT_XVFB_PID="$xvfb"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-wmpid=""
-if [ "$wm" = 1 ]; then
-  openbox >/dev/null 2>&1 &
-  wmpid=$!
-  # Wait until openbox owns the screen.
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
+if [ "$mode" = wm ]; then
+  # The tests expect a window manager: without one it is an error, not a quiet run on a bare
+  # display.
+  if ! start_wm; then
+    echo "xvfb-run.sh: $wmname did not start on $display" >&2
+    stop_wm
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    exit 1
+  fi
+else
+  xsetroot -solid "$blue" 2>/dev/null || true
 fi
-# Openbox clears the root window as it starts, so the desktop colour comes after it.
-xsetroot -solid "#3050a0" 2>/dev/null || true
 "$@"
 rc=$?
-[ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
+stop_wm
 kill "$xvfb" 2>/dev/null
 wait 2>/dev/null
 exit $rc

@@ -182,9 +182,11 @@ QAccessibleInterface* Of(TControl* control) {
   auto* iface = new GraphicControlAccessible(control);
   registry[control] = QAccessible::registerAccessibleInterface(iface);  // Qt's cache owns it
   // The accessible object goes with the control.
-  control->SubscribeDestroy([](TComponent* gone) {
+  // The control is no TControl any more when it is told: only its address is used.
+  const TControl* key = control;
+  control->SubscribeDestroy([key](TComponent*) {
     auto& r = Registry();
-    const auto found = r.find(static_cast<TControl*>(gone));
+    const auto found = r.find(key);
     if (found == r.end()) return;
     const QAccessible::Id id = found->second;
     r.erase(found);

@@ -80,6 +80,9 @@ void TApplication::Initialize() {
     pointer_->SetForm(mainForm_);
     TPointerTracker* pointer = pointer_.get();
     WatchPointerEvents([pointer] { pointer->ContextChanged(); });
+    pointer_->CoveredHook = [](const TForm& form) {
+      return PointerOnWindowAbove(form.Window()->internalWinId());
+    };
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      pointer_->Context(), [pointer] { pointer->Idle(); });
   }
@@ -90,15 +93,44 @@ void TApplication::SetMainForm(TForm* form) {
   mainForm_ = form;
   if (mainForm_ != nullptr) mainForm_->ClosedHook = [this] { Terminate(); };
   if (pointer_) pointer_->SetForm(form);
+  WatchMainWindow();
+}
+
+void TApplication::WatchMainWindow() {
+  TForm* form = mainForm_;
+  if (form == nullptr || !form->HandleAllocated() || QCoreApplication::instance() == nullptr) {
+    WatchWindow(0, nullptr, nullptr);
+    return;
+  }
+  const WId id = form->Window()->internalWinId();
+  // The callbacks come later, from the event loop: the form they were meant for must still be
+  // the main form, with the same window.
+  auto same = [this, id] {
+    TForm* now = mainForm_;
+    return now != nullptr && now->HandleAllocated() && now->Window()->internalWinId() == id
+               ? now
+               : nullptr;
+  };
+  WatchWindow(
+      id,
+      [same] {
+        if (TForm* f = same()) f->FrameChanged();
+      },
+      [this, same] {
+        // Another program destroyed the window: the program ends as if it had been closed.
+        if (same() != nullptr) Terminate();
+      });
 }
 
 void TApplication::Run() {
   if (mainForm_ != nullptr) {
     SafeCall([this] { mainForm_->Show(); });
+    WatchMainWindow();
     running_ = true;
     QApplication::exec();
     running_ = false;
   }
+  WatchWindow(0, nullptr, nullptr);
   DestroyComponents();
   // The Qt application goes now, while Qt's own global state still stands; left to the static
   // destructor at exit it would be torn down after parts of Qt and crash.

@@ -64,6 +64,8 @@ class TApplication : public TComponent {
 
  private:
   [[noreturn]] void FatalError(const std::exception& e);
+  // Follows what the window system does to the main form's window from outside.
+  void WatchMainWindow();
 
   QString title_;
   std::unique_ptr<QApplication> qapp_;

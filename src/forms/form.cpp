@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -174,36 +175,76 @@ void TForm::WindowResized() {
   client_->setGeometry(borderWidth_, borderWidth_, std::max(0, window_->width() - 2 * borderWidth_),
                        std::max(0, window_->height() - 2 * borderWidth_));
   if (applyingGeometry_) return;
-  int width = window_->width() + FrameWidth();
-  int height = window_->height() + FrameHeight();
-  if (width == width_ && height == height_) return;
-  // The window manager resized the window by itself: the same rules apply after the fact, with
-  // Height and ClientHeight still giving the old size while the handler runs.
+  const QSize proposed(window_->width() + FrameWidth(), window_->height() + FrameHeight());
+  if (proposed == QSize(width_, height_)) {
+    sizeRequests_ = 0;
+    client_->setGeometry(borderWidth_, borderWidth_, ClientWidth(), ClientHeight());
+    return;
+  }
+  // Sizes the window manager gives before it has framed the window do not count: the frame then
+  // still fits the outer size, and the place is still the form's.
+  if (FrameWidth() + FrameHeight() > 0) {
+    wmResized_ = true;
+    if (QWindow* w = window_->windowHandle()) {
+      const QPoint corner = w->framePosition();
+      left_ = corner.x();
+      top_ = corner.y();
+    }
+  }
+  // The window manager resized the window by itself (a drag of the frame, maximize, restore): the
+  // same rules apply after the fact, with Height and ClientHeight still giving the old size while
+  // the handler runs.
+  int width = proposed.width();
+  int height = proposed.height();
   SafeCall([&] { CanResize(width, height); });
   Constrain(width, height);
   width_ = width;
   height_ = height;
-  const QPoint framePos = window_->pos();
-  left_ = framePos.x();
-  top_ = framePos.y();
-  ApplyGeometry();
+  sizeRequests_ = 0;
+  if (QSize(width, height) != proposed) RequestSize();
+  client_->setGeometry(borderWidth_, borderWidth_, ClientWidth(), ClientHeight());
+  UpdateMinimumSize();
   SafeCall([&] {
     if (OnResize) OnResize(this);
   });
 }
 
+void TForm::RequestSize() {
+  // Only the size is asked for: the place stays the window manager's.
+  window_->RequestClientSize(
+      QSize(std::max(1, width_ - FrameWidth()), std::max(1, height_ - FrameHeight())));
+  // A window manager in the middle of an interactive resize may pass over the request, and the
+  // drag's last step may undo it: look again shortly after, a few times at most.
+  ++sizeRequests_;
+  if (!sizeCheck_) {
+    sizeCheck_ = std::make_unique<QTimer>();
+    sizeCheck_->setSingleShot(true);
+    QObject::connect(sizeCheck_.get(), &QTimer::timeout, [this] {
+      const QSize now(window_->width() + FrameWidth(), window_->height() + FrameHeight());
+      if (now == QSize(width_, height_)) return;
+      if (sizeRequests_ < kSizeRequests) {
+        RequestSize();
+        return;
+      }
+      // The window manager insists: its size stands.
+      width_ = now.width();
+      height_ = now.height();
+      client_->setGeometry(borderWidth_, borderWidth_, ClientWidth(), ClientHeight());
+    });
+  }
+  sizeCheck_->start(150);
+}
+
 void TForm::UpdateMinimumSize() {
   if (!handleAllocated_) return;
-  // The window manager resizes the window by itself, so the can-resize rule is turned into the
-  // window's minimum-size hint: the smallest size the rule and the constraints leave standing.
-  int minW = 0, minH = 0;
-  bool resize = true;
-  if (OnCanResize) SafeCall([&] { OnCanResize(this, minW, minH, resize); });
-  minW = std::max(minW, minWidth_);
-  minH = std::max(minH, minHeight_);
-  // Never above the present size: the hint must not grow the window on its own.
-  minW = std::min(minW, width_);
-  minH = std::min(minH, height_);
+  // The window manager resizes the window by itself and reads from this hint the smallest size
+  // it may give. The hint holds the size constraints alone: the can-resize event is raised only
+  // for a real proposal (WindowResized applies its rule after the fact), and a hint at what the
+  // handler would demand would either refuse drags that the handler would raise (while the
+  // demand lies above the present size) or have the window manager grow the window while nobody
+  // resizes it.
+  const int minW = std::min(minWidth_, width_);
+  const int minH = std::min(minHeight_, height_);
   const QSize hint(std::max(1, minW - FrameWidth()), std::max(1, minH - FrameHeight()));
   // Only a window manager reads the hint; the offscreen platform has none to pass it to.
   if (window_->minimumSize() != hint &&
@@ -214,18 +255,42 @@ void TForm::UpdateMinimumSize() {
   }
 }
 
-void TForm::WindowShownWithFrame() {
+bool TForm::ReadFrame() {
   QWindow* w = window_->windowHandle();
-  if (w == nullptr || !w->isExposed()) return;
+  if (w == nullptr) return false;
   const QMargins m = w->frameMargins();
   if (m.left() == frameLeft_ && m.top() == frameTop_ && m.right() == frameRight_ &&
       m.bottom() == frameBottom_)
-    return;
-  // Now that the frame is known, the outer size and the centred place hold for the frame too.
+    return false;
   frameLeft_ = m.left();
   frameTop_ = m.top();
   frameRight_ = m.right();
   frameBottom_ = m.bottom();
+  return true;
+}
+
+void TForm::WindowShownWithFrame() {
+  QWindow* w = window_->windowHandle();
+  if (w == nullptr || !w->isExposed()) return;
+  FrameChanged();
+}
+
+void TForm::FrameChanged() {
+  QWindow* w = window_->windowHandle();
+  if (w == nullptr || !handleAllocated_ || !ReadFrame()) return;
+  if (wmResized_ || (w->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    // Once the window manager has sized the window itself (a drag, maximize, restore), its size
+    // and place are the window manager's, frame and all.
+    width_ = window_->width() + FrameWidth();
+    height_ = window_->height() + FrameHeight();
+    const QPoint corner = w->framePosition();
+    left_ = corner.x();
+    top_ = corner.y();
+    client_->setGeometry(borderWidth_, borderWidth_, ClientWidth(), ClientHeight());
+    UpdateMinimumSize();
+    return;
+  }
+  // Now that the frame is known, the outer size and the place hold for the frame too.
   ApplyGeometry();
   // The window manager placed the window before its frame was known, and Qt's idea of where the
   // window stands can lag behind that placement: put the frame's corner where it belongs.
@@ -366,10 +431,8 @@ void TForm::InvalidateClientRect(const QRect& rect) {
   if (!rect.isEmpty()) client_->update(rect);
 }
 
-void TForm::ControlBoundsChanged(TControl* control, const QRect& oldBounds) {
+void TForm::ControlBoundsChanged(TControl*, const QRect&) {
   if (ControlsMovedHook) ControlsMovedHook();
-  const QRect now = control->BoundsRect();
-  if (now.top() != oldBounds.top() || now.height() != oldBounds.height()) UpdateMinimumSize();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QPainter;
+class QTimer;
 class QWidget;
 class FormWindow;
 class FormClient;
@@ -113,6 +114,9 @@ class TForm : public TComponent, public TControlParent {
   // For the layer's upper rooms: the application ends its loop when the main form's window
   // closes; the pointer tracking looks again when a control moves.
   std::function<void()> ClosedHook;
+  // The window manager announced new extents for the window's frame: the outer size and place
+  // hold with the frame, whenever it arrives.
+  void FrameChanged();
   std::function<void()> ControlsMovedHook;
 
  private:
@@ -140,6 +144,8 @@ class TForm : public TComponent, public TControlParent {
   // The size constraints, applied after the can-resize event.
   void Constrain(int& width, int& height) const;
   void ApplyGeometry();
+  // Takes the window manager's frame extents as they stand; true when they changed.
+  bool ReadFrame();
   void CreateHandle();
   void UpdateMinimumSize();
   void ScheduleShapeUpdate();
@@ -166,6 +172,13 @@ class TForm : public TComponent, public TControlParent {
   bool handleAllocated_ = false;
   bool shownOnce_ = false;
   bool applyingGeometry_ = false;
+  // Asking the window system for the size the rules gave, when they changed the window
+  // manager's; the check that it came, and how often it was asked for.
+  void RequestSize();
+  std::unique_ptr<QTimer> sizeCheck_;
+  bool wmResized_ = false;  // the window manager has sized the window by itself
+  int sizeRequests_ = 0;
+  static constexpr int kSizeRequests = 8;
 
   std::vector<TControl*> controls_;
   TControl* defaultControl_ = nullptr;

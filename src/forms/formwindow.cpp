@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 FormWindow::FormWindow(FormWindowHost* host) : host_(host) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -16,6 +19,21 @@ FormWindow::FormWindow(FormWindowHost* host) : host_(host) {
     if ((old != nullptr && old->window() == this) || (now != nullptr && now->window() == this))
       host_->FocusChanged();
   });
+}
+
+void FormWindow::RequestClientSize(QSize size) {
+  auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                  ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                  : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr || windowHandle() == nullptr) {
+    resize(size);
+    return;
+  }
+  const uint32_t values[] = {static_cast<uint32_t>(size.width()),
+                             static_cast<uint32_t>(size.height())};
+  xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(internalWinId()),
+                       XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  xcb_flush(x11->connection());
 }
 
 bool FormWindow::event(QEvent* event) {

@@ -35,6 +35,9 @@ class FormWindow : public QWidget {
   Q_OBJECT
  public:
   explicit FormWindow(FormWindowHost* host);
+  // Asks the window system for a new size of the native window and leaves its place alone
+  // (Qt's own resize sends a place too, worked out from frame extents that may be stale).
+  void RequestClientSize(QSize size);
 
  protected:
   bool event(QEvent* event) override;

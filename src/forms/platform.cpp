@@ -2,8 +2,10 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -61,25 +63,56 @@ int qtArgc = 1;
 QByteArray qtArg0;
 char* qtArgv[2] = {nullptr, nullptr};
 
+xcb_connection_t* XConnection() {
+  if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 class PointerEventWatch : public QAbstractNativeEventFilter {
  public:
   std::function<void()> changed;
+  xcb_window_t window = XCB_NONE;
+  xcb_atom_t frameExtents = XCB_NONE;
+  std::function<void()> frameChanged;
+  std::function<void()> destroyed;
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t" || !changed) return false;
-    switch (static_cast<xcb_generic_event_t*>(message)->response_type & 0x7F) {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
       case XCB_MOTION_NOTIFY:
       case XCB_ENTER_NOTIFY:
       case XCB_LEAVE_NOTIFY:
       case XCB_BUTTON_PRESS:
       case XCB_BUTTON_RELEASE:
       case XCB_CONFIGURE_NOTIFY:
-        changed();
+        if (changed) changed();
         break;
+      case XCB_PROPERTY_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        // Qt reads the new extents only once it has handled this event itself.
+        if (e->window == window && window != XCB_NONE && e->atom == frameExtents)
+          Later(frameChanged);
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (e->window == window && window != XCB_NONE) {
+          window = XCB_NONE;
+          Later(destroyed);
+        }
+        break;
+      }
       default:
         break;
     }
     return false;
+  }
+
+ private:
+  static void Later(const std::function<void()>& call) {
+    if (call) QTimer::singleShot(0, qApp, call);
   }
 };
 PointerEventWatch pointerEventWatch;
@@ -114,10 +147,68 @@ std::unique_ptr<QApplication> StartToolkit(const QString& title, const QByteArra
   return app;
 }
 
-void WatchPointerEvents(std::function<void()> changed) {
-  pointerEventWatch.changed = std::move(changed);
+namespace {
+void InstallWatch() {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || watchedApplication == app) return;
   watchedApplication = app;
   app->installNativeEventFilter(&pointerEventWatch);
+}
+}  // namespace
+
+void WatchPointerEvents(std::function<void()> changed) {
+  pointerEventWatch.changed = std::move(changed);
+  InstallWatch();
+}
+
+void WatchWindow(unsigned long window, std::function<void()> frameChanged,
+                 std::function<void()> destroyed) {
+  xcb_connection_t* c = XConnection();
+  pointerEventWatch.window = c != nullptr ? static_cast<xcb_window_t>(window) : XCB_NONE;
+  pointerEventWatch.frameChanged = std::move(frameChanged);
+  pointerEventWatch.destroyed = std::move(destroyed);
+  if (c == nullptr) return;
+  if (pointerEventWatch.frameExtents == XCB_NONE) {
+    static const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (atom != nullptr) pointerEventWatch.frameExtents = atom->atom;
+    free(atom);
+  }
+  InstallWatch();
+}
+
+bool PointerOnWindowAbove(unsigned long window) {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == 0) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  // The top-level window under the pointer, as the X server finds it.
+  xcb_query_pointer_reply_t* pointer =
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+  const xcb_window_t under = pointer != nullptr ? pointer->child : XCB_NONE;
+  free(pointer);
+  if (under == XCB_NONE) return false;
+  // Ours: the window itself, or the frame the window manager put it in.
+  xcb_window_t ours = static_cast<xcb_window_t>(window);
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, ours), nullptr);
+    if (tree == nullptr) return false;
+    const xcb_window_t parent = tree->parent;
+    free(tree);
+    if (parent == root || parent == XCB_NONE) break;
+    ours = parent;
+  }
+  if (under == ours) return false;
+  // Another top-level window: the root lists its children from the bottom up.
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+  if (tree == nullptr) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  const int n = xcb_query_tree_children_length(tree);
+  int oursAt = -1, underAt = -1;
+  for (int i = 0; i < n; ++i) {
+    if (children[i] == ours) oursAt = i;
+    if (children[i] == under) underAt = i;
+  }
+  free(tree);
+  return oursAt >= 0 && underAt > oursAt;
 }

@@ -24,5 +24,17 @@ std::unique_ptr<QApplication> StartToolkit(const QString& title, const QByteArra
 // under the pointer may have changed.
 void WatchPointerEvents(std::function<void()> changed);
 
+// Watches one X window of the program for what is done to it from outside: `frameChanged` runs
+// when the window manager announces new extents for its frame (on framing it, early or late, and
+// on every later change), `destroyed` when the window is destroyed. Both run from the event loop
+// after Qt has seen the event. A new call replaces the window and the callbacks; 0 watches none.
+void WatchWindow(unsigned long window, std::function<void()> frameChanged,
+                 std::function<void()> destroyed);
+
+// Whether the pointer rests on a window that lies above `window` (one of another program, say):
+// the X server's own finding, which counts shapes, so over a see-through hole of ours the window
+// beneath is found, and it lies below.
+bool PointerOnWindowAbove(unsigned long window);
+
 // Ends the program now: one line on standard error, prefixed with `title`, and exit status 1.
 [[noreturn]] void FatalExit(const QString& title, const QString& message);

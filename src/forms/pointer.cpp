@@ -47,6 +47,8 @@ void TPointerTracker::Look() {
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->frameGeometry().contains(global))
       control = form->ControlAtPos(form->ClientWidget()->mapFromGlobal(global));
+    // Asked only over a control: it costs the window system a few more round trips.
+    if (control != nullptr && CoveredHook && CoveredHook(*form)) control = nullptr;
   }
   if (control == mouseControl_) return;
   TControl* old = mouseControl_;

@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 #include <memory>
 
 class QTimer;
@@ -31,6 +33,9 @@ class TPointerTracker {
   // pointer moved over a window of ours): the next idle moment looks again.
   void ContextChanged() { contextChanged_ = true; }
   TControl* MouseControl() const { return mouseControl_; }
+  // Whether the pointer rests on another window lying over the form's window; a control under
+  // such a window is not under the pointer. Unset: nothing lies over the form.
+  std::function<bool(const TForm& form)> CoveredHook;
   // Connections made for the tracker end with it.
   QObject* Context() const;
 

@@ -1,27 +1,27 @@
 #pragma once
 // Helpers for tests that run a real ticker window on the virtual X display that
 // tools/xvfb-run.sh starts: openbox as window manager, a 1280 x 1024 screen, a solid blue desktop.
+// Spin and WaitUntil, which run the event loop as the program does, come from tests/fixture.h.
 
-#include <QLineEdit>
 #include "tests/fixture.h"
 
 #include <QCursor>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace desktop {
+
+using ::Spin;
+using ::WaitUntil;
 
 // The desktop colour tools/xvfb-run.sh gives the root window.
 inline constexpr QRgb kBlue = 0x3050a0;
@@ -29,25 +29,6 @@ inline constexpr QSize kScreen(1280, 1024);
 
 inline bool IsBlue(QRgb c) {
   return (c & 0xFFFFFFu) == kBlue;
-}
-
-// Runs the event loop the way the program's own loop runs it: blocking when idle, so the
-// application's idle-time work (pointer tracking, hints) happens as it does for real.
-inline void Spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Runs the event loop until `done` holds; false when it still does not after timeoutMs.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    Spin(10);
-  }
-  return true;
 }
 
 inline QImage GrabScreen() {

@@ -33,8 +33,8 @@ class HoverTest : public QObject {
   void largestSizeGrowsRightAndDown();
 
  private:
-  bool Struck() const { return form->LabHir->Font()->Style().Contains(TFontStyle::fsStrikeOut); }
-  bool Italic() const { return form->LabHir->Font()->Style().Contains(TFontStyle::fsItalic); }
+  bool Struck() const { return ::Struck(*form); }
+  bool Italic() const { return ::Italic(*form); }
   bool PointerOnLabel() const {
     return form->LabHir->BoundsRect().contains(form->ClientWidget()->mapFromGlobal(QCursor::pos()));
   }

@@ -37,21 +37,28 @@ class InputTest : public QObject {
 
  private:
   TWinControl* Find(const QString& name) const {
-    for (int i = 0; i < form->ComponentCount(); ++i)
-      if (form->Components(i)->Name() == name)
-        return dynamic_cast<TWinControl*>(form->Components(i));
-    return nullptr;
+    return dynamic_cast<TWinControl*>(FindComponent(*form, name));
   }
   // Focuses a control for real, in the active window.
   bool Focus(TWinControl* control) {
     control->SetFocus();
     return WaitUntil([&] { return control->Focused(); }, 2000);
   }
-  // How far the label walks in `ms`, from a place in mid-window where it is not re-placed.
-  int Walk(int ms) {
+  // The label's steps on the next `ticks` ticks of the real timer, from a place in mid-window
+  // where it is not re-placed.
+  QList<int> Steps(int ticks) {
     form->LabHir->SetLeft(150);
-    Spin(ms);
-    return form->LabHir->Left() - 150;
+    QList<int> steps;
+    int last = 150;
+    const TNotifyEvent tick = form->Timer1->OnTimer();
+    form->Timer1->SetOnTimer([&](TObject* sender) {
+      tick(sender);
+      steps << form->LabHir->Left() - last;
+      last = form->LabHir->Left();
+    });
+    WaitUntil([&] { return steps.size() >= ticks; }, 5000);
+    form->Timer1->SetOnTimer(tick);
+    return steps;
   }
 
   std::unique_ptr<TForm1> form;
@@ -102,7 +109,6 @@ void InputTest::sizeLimits() {
                 {QStringLiteral("windowsize"), QString::number(window->winId()),
                  QString::number(asked.width() - frame.left() - frame.right()),
                  QString::number(asked.height() - frame.top() - frame.bottom())}));
-    Spin(300);
   }
   QVERIFY2(WaitUntil([&] { return window->frameGeometry().size() == expected; }, 3000),
            qPrintable(QStringLiteral("outer size %1 x %2")
@@ -248,8 +254,8 @@ void InputTest::speedPauseAndStopClicked() {
   // The right-hand arrow: -5 becomes -4, at a tick every 50 ms.
   QTest::mouseClick(right, Qt::LeftButton);
   QCOMPARE(form->EdSebes->Text(), QStringLiteral("-4"));
-  int walked = Walk(500);
-  QVERIFY2(walked < 0 && walked % 4 == 0 && walked <= -12, qPrintable(QString::number(walked)));
+  QCOMPARE(form->Timer1->Interval(), 50);
+  QCOMPARE(Steps(3), QList<int>(3, -4));
 
   // Typed into the speed field: 7 to the right.
   QVERIFY(Focus(form->EdSebes));
@@ -258,32 +264,30 @@ void InputTest::speedPauseAndStopClicked() {
   QTest::keyClick(form->EdSebes->LineEdit(), Qt::Key_Backspace);
   QTest::keyClicks(form->EdSebes->LineEdit(), QStringLiteral("7"));
   QCOMPARE(form->EdSebes->Text(), QStringLiteral("7"));
-  walked = Walk(500);
-  QVERIFY2(walked > 0 && walked % 7 == 0 && walked >= 21, qPrintable(QString::number(walked)));
+  QCOMPARE(form->Timer1->Interval(), 50);
+  QCOMPARE(Steps(3), QList<int>(3, 7));
 
   // The pause button on the client area: the label stands; a second click resumes at 7.
   QTest::mouseClick(form->ClientWidget(), Qt::LeftButton, {}, pause);
   QVERIFY(form->SbPause->Down());
   QCOMPARE(form->EdSebes->Text(), QStringLiteral("0"));
   QVERIFY(!form->BbStop->Widget()->isEnabled());
-  QCOMPARE(Walk(1200), 0);
+  QCOMPARE(Steps(1), QList<int>{0});
   QTest::mouseClick(form->ClientWidget(), Qt::LeftButton, {}, pause);
   QVERIFY(!form->SbPause->Down());
   QCOMPARE(form->EdSebes->Text(), QStringLiteral("7"));
-  walked = Walk(500);
-  QVERIFY2(walked > 0 && walked % 7 == 0, qPrintable(QString::number(walked)));
+  QCOMPARE(Steps(2), QList<int>(2, 7));
 
   // The stop button: the label stands, and a disabled stop button ignores a further click.
   QTest::mouseClick(form->BbStop->Widget(), Qt::LeftButton);
   QCOMPARE(form->EdSebes->Text(), QStringLiteral("0"));
   QVERIFY(!form->BbStop->Widget()->isEnabled());
-  QCOMPARE(Walk(1200), 0);
+  QCOMPARE(Steps(1), QList<int>{0});
   // The left-hand arrow from 0: 1 to the left.
   QToolButton* left = right == buttons[0] ? buttons[1] : buttons[0];
   QTest::mouseClick(left, Qt::LeftButton);
   QCOMPARE(form->EdSebes->Text(), QStringLiteral("-1"));
-  walked = Walk(500);
-  QVERIFY2(walked < 0 && walked >= -15, qPrintable(QString::number(walked)));
+  QCOMPARE(Steps(3), QList<int>(3, -1));
 }
 
 QTEST_MAIN(InputTest)

@@ -10,7 +10,9 @@ using namespace desktop;
 
 namespace {
 enum class Look { AllBlue, NoBlue, Face, Text };
-}
+// A row's top at the bottom of the client area, whose height follows the window manager's frame.
+constexpr int kClientBottom = 100000;
+}  // namespace
 Q_DECLARE_METATYPE(Look)
 
 class WindowTest : public QObject {
@@ -30,6 +32,7 @@ class WindowTest : public QObject {
   void seeThrough_data();
   void seeThrough();
   void labelPassesBeneathTheSettings();
+  void labelOutsideShowsNoScrollBar_data();
   void labelOutsideShowsNoScrollBar();
   void keyColouredTextIsSeeThrough();
   void pointerPassesThroughHoles();
@@ -66,11 +69,11 @@ void WindowTest::seeThrough_data() {
   QTest::addColumn<QRect>("place");
   QTest::addColumn<Look>("look");
   QTest::newRow("client background right of the panel") << QRect(215, 2, 185, 70) << Look::AllBlue;
-  QTest::newRow("client background below the label") << QRect(0, 130, 400, 80) << Look::AllBlue;
+  QTest::newRow("client background below the label") << QRect(0, 130, 400, 70) << Look::AllBlue;
   QTest::newRow("inner border above") << QRect(-4, -4, 416, 4) << Look::AllBlue;
   QTest::newRow("inner border left") << QRect(-4, 0, 4, 200) << Look::AllBlue;
   QTest::newRow("inner border right") << QRect(408, 0, 4, 200) << Look::AllBlue;
-  QTest::newRow("inner border below") << QRect(-4, 216, 416, 4) << Look::AllBlue;
+  QTest::newRow("inner border below") << QRect(-4, kClientBottom, 416, 4) << Look::AllBlue;
   QTest::newRow("text field background after the text") << QRect(120, 11, 75, 18) << Look::AllBlue;
   QTest::newRow("size box background after the text") << QRect(25, 42, 6, 18) << Look::AllBlue;
   QTest::newRow("speed field background after the text") << QRect(169, 43, 5, 15) << Look::AllBlue;
@@ -91,6 +94,7 @@ void WindowTest::seeThrough_data() {
 void WindowTest::seeThrough() {
   QFETCH(QRect, place);
   QFETCH(Look, look);
+  if (place.top() == kClientBottom) place.moveTop(form->ClientHeight());
   const QRect r = OnScreen(*form, place);
   const QImage shot = GrabScreen();
   const int blue = CountBlue(shot, r);
@@ -135,36 +139,54 @@ void WindowTest::labelPassesBeneathTheSettings() {
   // The text field lies above it: its background stays see-through.
   QCOMPARE(CountBlue(shot, OnScreen(*form, QRect(120, 14, 75, 16))), 16 * 75);
   // The bevel's etched lines are drawn over it, in their own colours.
+  QList<QRgb> shadowLine, highlightLine;
   for (int y = 14; y < 40; y += 5) {
-    QCOMPARE(at(1, y), ColorToQColor(clBtnShadow).rgb() & 0xFFFFFFu);
-    QCOMPARE(at(2, y), ColorToQColor(clBtnHighlight).rgb() & 0xFFFFFFu);
+    shadowLine << at(1, y);
+    highlightLine << at(2, y);
   }
+  QCOMPARE(shadowLine,
+           QList<QRgb>(shadowLine.size(), ColorToQColor(clBtnShadow).rgb() & 0xFFFFFFu));
+  QCOMPARE(highlightLine,
+           QList<QRgb>(highlightLine.size(), ColorToQColor(clBtnHighlight).rgb() & 0xFFFFFFu));
   // The pause button is drawn over it: its picture's white inner line shows.
   form->LabHir->SetTop(30);
   QVERIFY(WaitUntil([&] {
     shot = GrabScreen();
     return !IsBlue(shot.pixel(OnScreen(*form, QPoint(300, 50))));
   }));
-  for (int x = 127; x <= 138; ++x) QCOMPARE(at(x, 45), 0xFFFFFFu);
+  QList<QRgb> innerLine;
+  for (int x = 127; x <= 138; ++x) innerLine << at(x, 45);
+  QCOMPARE(innerLine, QList<QRgb>(innerLine.size(), 0xFFFFFFu));
   QCOMPARE(at(125, 44), 0u);
 }
 
+void WindowTest::labelOutsideShowsNoScrollBar_data() {
+  QTest::addColumn<QPoint>("place");
+  QTest::newRow("beyond the right edge") << QPoint(2000, 80);
+  QTest::newRow("below the bottom edge") << QPoint(32, 900);
+  QTest::newRow("beyond the top-left corner") << QPoint(-3000, -500);
+}
+
 void WindowTest::labelOutsideShowsNoScrollBar() {
+  QFETCH(QPoint, place);
   const QSize client = form->ClientWidget()->size();
-  for (const QPoint& place : {QPoint(2000, 80), QPoint(32, 900), QPoint(-3000, -500)}) {
-    form->LabHir->SetLeft(place.x());
-    form->LabHir->SetTop(place.y());
-    Spin(100);
-    QCOMPARE(form->ClientWidget()->size(), client);
-    for (auto* bar : form->Window()->findChildren<QScrollBar*>()) QVERIFY(!bar->isVisible());
-    QVERIFY(form->Window()->findChildren<QAbstractScrollArea*>().isEmpty());
-    // Nothing is drawn along the client area's right and bottom edges where a bar would be.
-    const QImage shot = GrabScreen();
-    const QRect right = OnScreen(*form, QRect(client.width() - 20, 80, 20, client.height() - 80));
-    const QRect bottom = OnScreen(*form, QRect(0, client.height() - 20, client.width(), 20));
-    QCOMPARE(CountBlue(shot, right), Area(right));
-    QCOMPARE(CountBlue(shot, bottom), Area(bottom));
-  }
+  const QRect was = OnScreen(*form, form->LabHir->BoundsRect());
+  form->LabHir->SetLeft(place.x());
+  form->LabHir->SetTop(place.y());
+  // The window has drawn the move: the desktop shows where the text stood.
+  QImage shot;
+  QVERIFY(WaitUntil([&] {
+    shot = GrabScreen();
+    return CountBlue(shot, was) == Area(was);
+  }));
+  QCOMPARE(form->ClientWidget()->size(), client);
+  for (auto* bar : form->Window()->findChildren<QScrollBar*>()) QVERIFY(!bar->isVisible());
+  QVERIFY(form->Window()->findChildren<QAbstractScrollArea*>().isEmpty());
+  // Nothing is drawn along the client area's right and bottom edges where a bar would be.
+  const QRect right = OnScreen(*form, QRect(client.width() - 20, 80, 20, client.height() - 80));
+  const QRect bottom = OnScreen(*form, QRect(0, client.height() - 20, client.width(), 20));
+  QCOMPARE(CountBlue(shot, right), Area(right));
+  QCOMPARE(CountBlue(shot, bottom), Area(bottom));
 }
 
 void WindowTest::keyColouredTextIsSeeThrough() {
@@ -203,11 +225,10 @@ void WindowTest::pointerPassesThroughHoles() {
   };
   QVERIFY2(click(hole), "xdotool failed");
   QVERIFY(click(stop));
-  QVERIFY(WaitUntil([&] { return !counter.presses.isEmpty(); }));
-  Spin(100);
+  // The stop button's click, which comes on the release, is the last event of the two clicks.
+  QVERIFY(WaitUntil([&] { return form->EdSebes->Text() == QLatin1String("0"); }));
   qApp->removeEventFilter(&counter);
   QCOMPARE(counter.presses, QList<QPoint>{stop});
-  QCOMPARE(form->EdSebes->Text(), QStringLiteral("0"));
 }
 
 QTEST_MAIN(WindowTest)

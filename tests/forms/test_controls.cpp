@@ -49,6 +49,7 @@ class ControlsTest : public QObject {
   void fontEqualChangesDoNothing();
   void labelEmptyCaption();
   void labelTabs();
+  void labelOneLine_data();
   void labelOneLine();
   void labelGrowsRightAndDown();
   void labelWithoutAutoSize();
@@ -242,13 +243,20 @@ void ControlsTest::labelTabs() {
   QCOMPARE(two->Height(), label->Height());
 }
 
+void ControlsTest::labelOneLine_data() {
+  // A line break in the caption is drawn on the one line, not as a second line.
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("line feed") << QStringLiteral("a\nb");
+  QTest::newRow("carriage return and line feed") << QStringLiteral("a\r\nb");
+  QTest::newRow("line separator") << QStringLiteral("a\u2028b");
+}
+
 void ControlsTest::labelOneLine() {
+  QFETCH(QString, caption);
   CountingLabel* plain = MakeLabel(QStringLiteral("ab"));
-  for (const char* caption : {"a\nb", "a\r\nb", "a\u2028b"}) {
-    CountingLabel* broken = MakeLabel(QString::fromUtf8(caption));
-    QCOMPARE(broken->Height(), plain->Height());
-    QVERIFY(broken->Width() > plain->Width());
-  }
+  CountingLabel* broken = MakeLabel(caption);
+  QCOMPARE(broken->Height(), plain->Height());
+  QVERIFY(broken->Width() > plain->Width());
 }
 
 void ControlsTest::labelGrowsRightAndDown() {

@@ -52,18 +52,21 @@ void RandomTest::range() {
 
 void RandomTest::emptyAndNegativeRanges_data() {
   QTest::addColumn<int>("n");
-  QTest::newRow("0") << 0;
-  QTest::newRow("-1") << -1;
-  QTest::newRow("-5") << -5;
-  QTest::newRow("smallest integer") << INT_MIN;
+  QTest::addColumn<std::uint32_t>("seed");
+  const std::pair<const char*, int> ranges[] = {
+      {"0", 0}, {"-1", -1}, {"-5", -5}, {"smallest integer", INT_MIN}};
+  for (const auto& [name, n] : ranges)
+    for (std::uint32_t seed : {0u, 1u, 0x80000000u, 0xFFFFFFFFu})
+      QTest::addRow("range %s, seed 0x%08x", name, seed) << n << seed;
 }
 
 void RandomTest::emptyAndNegativeRanges() {
   QFETCH(int, n);
-  for (std::uint32_t seed : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
-    SetRandSeed(seed);
-    for (int i = 0; i < 100; ++i) QCOMPARE(Random(n), 0);
-  }
+  QFETCH(std::uint32_t, seed);
+  SetRandSeed(seed);
+  QList<int> draws;
+  for (int i = 0; i < 100; ++i) draws << Random(n);
+  QCOMPARE(draws, QList<int>(100, 0));
 }
 
 void RandomTest::roughlyUniform() {
@@ -71,7 +74,9 @@ void RandomTest::roughlyUniform() {
   SetRandSeed(2024);
   int counts[7] = {};
   for (int i = 0; i < 70000; ++i) ++counts[Random(7)];
-  for (int c : counts) QVERIFY2(c > 9500 && c < 10500, qPrintable(QString::number(c)));
+  for (int v = 0; v < 7; ++v)
+    QVERIFY2(counts[v] > 9500 && counts[v] < 10500,
+             qPrintable(QStringLiteral("%1 drawn %2 times").arg(v).arg(counts[v])));
 }
 
 void RandomTest::seedFromTimeOfDay_data() {

@@ -19,12 +19,6 @@ QList<QAccessibleInterface*> GraphicChildren(TForm1& form) {
   return found;
 }
 
-TComponent* Find(TForm1& form, const QString& name) {
-  for (int i = 0; i < form.ComponentCount(); ++i)
-    if (form.Components(i)->Name() == name) return form.Components(i);
-  return nullptr;
-}
-
 QAccessibleInterface* NamedChild(TForm1& form, const QString& name) {
   for (QAccessibleInterface* c : GraphicChildren(form))
     if (c->text(QAccessible::Name) == name) return c;
@@ -43,10 +37,7 @@ class AccessibilityTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    form = MakeForm();
-    form->Timer1->SetEnabled(false);
-  }
+  void init() { form = MakeStillForm(); }
   void cleanup() { form.reset(); }
 
   void windowedControlsAreNamedByTheirHints_data();
@@ -94,7 +85,7 @@ void AccessibilityTest::windowedControlsAreNamedByTheirHints() {
   QFETCH(QString, control);
   QFETCH(QString, name);
   QFETCH(int, role);
-  auto* c = dynamic_cast<TWinControl*>(Find(*form, control));
+  auto* c = dynamic_cast<TWinControl*>(FindComponent(*form, control));
   QVERIFY(c != nullptr);
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c->Widget());
   QVERIFY(iface != nullptr);
@@ -147,7 +138,7 @@ void AccessibilityTest::numberFieldsAreSpinBoxes() {
   QFETCH(int, minimum);
   QFETCH(int, maximum);
   QFETCH(int, step);
-  auto* field = dynamic_cast<TCustomField*>(Find(*form, control));
+  auto* field = dynamic_cast<TCustomField*>(FindComponent(*form, control));
   QVERIFY(field != nullptr);
   if (!text.isEmpty()) field->SetText(text);
   QAccessibleInterface* iface = FocusInterface(field);
@@ -178,7 +169,7 @@ void AccessibilityTest::spinBoxValueSetByAssistiveTechnology() {
   QFETCH(QString, control);
   QFETCH(int, set);
   QFETCH(QString, text);
-  auto* field = dynamic_cast<TCustomField*>(Find(*form, control));
+  auto* field = dynamic_cast<TCustomField*>(FindComponent(*form, control));
   QVERIFY(field != nullptr);
   int changes = 0;
   const TNotifyEvent handler = field->OnChange;
@@ -228,7 +219,7 @@ void AccessibilityTest::arrowsAreNamedForWhatTheyDo() {
   QFETCH(QString, arrow);
   QFETCH(QString, field);
   QFETCH(QString, after);
-  auto* c = dynamic_cast<TWinControl*>(Find(*form, control));
+  auto* c = dynamic_cast<TWinControl*>(FindComponent(*form, control));
   QVERIFY(c != nullptr);
   // Every button of the control has a name; the one named so does what it says.
   QAccessibleInterface* box = QAccessible::queryAccessibleInterface(c->Widget());
@@ -244,7 +235,7 @@ void AccessibilityTest::arrowsAreNamedForWhatTheyDo() {
   QCOMPARE(buttons, 2);
   QVERIFY2(named != nullptr, qPrintable(arrow));
   named->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  QCOMPARE(dynamic_cast<TCustomField*>(Find(*form, field))->Text(), after);
+  QCOMPARE(dynamic_cast<TCustomField*>(FindComponent(*form, field))->Text(), after);
 }
 
 void AccessibilityTest::labelIsReadableAsText() {
@@ -298,7 +289,7 @@ void AccessibilityTest::graphicControlsAreChildrenOfTheClientArea() {
   // The same object every time it is asked for.
   QCOMPARE(NamedChild(*form, name), iface);
   // Its place on the screen is the control's.
-  auto* c = dynamic_cast<TControl*>(Find(*form, control));
+  auto* c = dynamic_cast<TControl*>(FindComponent(*form, control));
   QCOMPARE(iface->rect(), QRect(form->ClientWidget()->mapToGlobal(c->BoundsRect().topLeft()),
                                 c->BoundsRect().size()));
 }

@@ -11,8 +11,7 @@ class KeyboardTest : public QObject {
  private slots:
   void initTestCase() { Application->Initialize(); }
   void init() {
-    form = MakeForm();
-    form->Timer1->SetEnabled(false);
+    form = MakeStillForm();
     form->Show();
     QVERIFY(QTest::qWaitForWindowActive(form->Window()));
   }

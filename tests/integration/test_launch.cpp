@@ -229,15 +229,41 @@ void LaunchTest::scaleTwoDoublesEverything() {
     const auto w = WaitForWindow(*p);
     QVERIFY2(w.has_value(), qPrintable(QStringLiteral("no window at scale %1: ").arg(scale) +
                                        QString::fromLocal8Bit(p->readAllStandardError())));
-    QTest::qWait(800);  // the first paints and the see-through shape
+    // The window manager frames the window, then the program fits its window into the frame:
+    // the outer size is its own (418 x 249) and the frame stands centred on the screen. Only then
+    // does the window stand where it stays.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size() / scale;
+    const QRect placed(QPoint((screen.width() - 418) / 2, (screen.height() - 249) / 2) * scale,
+                       QSize(418, 249) * scale);
+    auto fitted = [placed](const std::optional<Window>& x) {
+      if (!x || x->frame.isNull()) return false;
+      const QRect outer = x->Outer();
+      return qAbs(outer.left() - placed.left()) <= 1 && qAbs(outer.top() - placed.top()) <= 1 &&
+             qAbs(outer.width() - placed.width()) <= 3 &&
+             qAbs(outer.height() - placed.height()) <= 3;
+    };
+    std::optional<Window> framed;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        fitted(framed = FindWindow()),
+        qPrintable(QStringLiteral("at scale %1 the window is not framed and "
+                                  "fitted in %2 (is a window manager running?)")
+                       .arg(scale)
+                       .arg(QDebug::toString(placed))),
+        10000);
+    const Window now = *framed;
+    // The first paints: the panel's frame lines and the ticker text are on the screen.
+    Measures best;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (best = Measure(now, scale),
+         !best.bevelTop.isNull() && !best.bevelBottom.isNull() && !best.labelInk.isNull()),
+        10000);
     // The text moves every half second and the shape follows each repaint a moment later: of a
-    // few pictures, the one taken between the two shows the most key colour or the least text.
+    // few pictures, the one taken after the shape caught up shows the least key colour and the
+    // most text.
     auto better = [](const Measures& a, const Measures& b) {
       if (a.keyPixels != b.keyPixels) return a.keyPixels < b.keyPixels;
       return a.labelInk.width() * a.labelInk.height() > b.labelInk.width() * b.labelInk.height();
     };
-    const Window now = *FindWindow();
-    Measures best = Measure(now, scale);
     for (int i = 0; i < 3; ++i) {
       QTest::qWait(150);
       const Measures next = Measure(now, scale);

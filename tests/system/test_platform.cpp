@@ -9,12 +9,10 @@ class PlatformTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    form = MakeForm();
-    form->Timer1->SetEnabled(false);
-  }
+  void init() { form = MakeStillForm(); }
   void cleanup() { form.reset(); }
 
+  void missingFontIsReplacedAtTheSamePixelHeights_data();
   void missingFontIsReplacedAtTheSamePixelHeights();
   void textFitsItsLabel_data();
   void textFitsItsLabel();
@@ -24,20 +22,29 @@ class PlatformTest : public QObject {
   std::unique_ptr<TForm1> form;
 };
 
+void PlatformTest::missingFontIsReplacedAtTheSamePixelHeights_data() {
+  QTest::addColumn<QString>("owner");  // whose font
+  QTest::addColumn<int>("pixels");
+  QTest::newRow("ticker text") << "LabHir" << 32;
+  QTest::newRow("text field") << "EdSzoveg" << 13;
+  QTest::newRow("speed field") << "EdSebes" << 12;
+  QTest::newRow("the form's own") << "Form1" << 12;
+}
+
 void PlatformTest::missingFontIsReplacedAtTheSamePixelHeights() {
   // "MS Sans Serif" is not installed: a sans face stands in, at the layout's pixel heights.
+  QFETCH(QString, owner);
+  QFETCH(int, pixels);
+  TFont* font = owner == QLatin1String("LabHir")     ? form->LabHir->Font()
+                : owner == QLatin1String("EdSzoveg") ? form->EdSzoveg->Font()
+                : owner == QLatin1String("EdSebes")  ? form->EdSebes->Font()
+                                                     : form->Font();
   const QStringList substitutes = {"Liberation Sans", "Arimo", "DejaVu Sans"};
-  const std::pair<TFont*, int> fonts[] = {{form->LabHir->Font(), 32},
-                                          {form->EdSzoveg->Font(), 13},
-                                          {form->EdSebes->Font(), 12},
-                                          {form->Font(), 12}};
-  for (const auto& [font, pixels] : fonts) {
-    const QFontInfo info(font->ToQFont());
-    QVERIFY2(substitutes.contains(info.family()), qPrintable(info.family()));
-    QCOMPARE(info.pixelSize(), pixels);
-  }
-  std::printf("font: \"MS Sans Serif\" is drawn as %s\n",
-              qPrintable(QFontInfo(form->LabHir->Font()->ToQFont()).family()));
+  const QFontInfo info(font->ToQFont());
+  QVERIFY2(substitutes.contains(info.family()), qPrintable(info.family()));
+  QCOMPARE(info.pixelSize(), pixels);
+  if (owner == QLatin1String("LabHir"))
+    std::printf("font: \"MS Sans Serif\" is drawn as %s\n", qPrintable(info.family()));
 }
 
 void PlatformTest::textFitsItsLabel_data() {

@@ -15,10 +15,7 @@ class AppearanceTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    form = MakeForm();
-    form->Timer1->SetEnabled(false);
-  }
+  void init() { form = MakeStillForm(); }
   void cleanup() {
     TColorDialog::TestAnswer = nullptr;
     form.reset();
@@ -52,22 +49,9 @@ class AppearanceTest : public QObject {
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
   }
-  // Runs a real event loop, which waits for events and so runs empty now and then, until the
-  // condition holds or three seconds have passed. (QTRY_* only polls and never runs empty.)
-  static bool IdleUntil(const std::function<bool()>& condition) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (condition()) loop.quit();
-    });
-    poll.start(20);
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
-  }
   void PointAt(QPoint client) { QCursor::setPos(form->ClientWidget()->mapToGlobal(client)); }
-  bool Struck() { return form->LabHir->Font()->Style().Contains(TFontStyle::fsStrikeOut); }
-  bool Italic() { return form->LabHir->Font()->Style().Contains(TFontStyle::fsItalic); }
+  bool Struck() const { return ::Struck(*form); }
+  bool Italic() const { return ::Italic(*form); }
   std::unique_ptr<TForm1> form;
 };
 
@@ -398,13 +382,13 @@ void AppearanceTest::labelGlidesUnderStillPointer() {
   form->LabHir->SetBounds(300, 120, form->LabHir->Width(), form->LabHir->Height());
   const QPoint at(280, 130);
   PointAt(at);
-  QVERIFY(IdleUntil([&] { return Application->MouseControl() == nullptr; }));
+  QVERIFY(WaitUntil([&] { return Application->MouseControl() == nullptr; }));
   QVERIFY(!Struck());
   form->EdSebes->SetText(QStringLiteral("-20"));
   while (!form->LabHir->BoundsRect().contains(at)) form->Timer1Timer(form->Timer1);
-  QVERIFY(IdleUntil([&] { return Struck(); }));
+  QVERIFY(WaitUntil([&] { return Struck(); }));
   while (form->LabHir->BoundsRect().contains(at)) form->Timer1Timer(form->Timer1);
-  QVERIFY(IdleUntil([&] { return !Struck(); }));
+  QVERIFY(WaitUntil([&] { return !Struck(); }));
   QVERIFY(Italic());
 }
 

@@ -9,10 +9,7 @@ class MotionTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    form = MakeForm();
-    form->Timer1->SetEnabled(false);  // ticks are driven by hand here
-  }
+  void init() { form = MakeStillForm(); }  // ticks are driven by hand here
   void cleanup() { form.reset(); }
 
   void walkLeftAndJumpRight();
@@ -21,6 +18,7 @@ class MotionTest : public QObject {
   void blink_data();
   void blink();
   void greyedLabelShownFromFirstMovingTick();
+  void replacedTopsCoverTheClientArea_data();
   void replacedTopsCoverTheClientArea();
   void labelTooTallForTheClientArea_data();
   void labelTooTallForTheClientArea();
@@ -60,14 +58,14 @@ void MotionTest::walkLeftAndJumpRight() {
   // left of 0, then comes back just beyond the right edge.
   Place(3, 80);
   const int width = form->LabHir->Width();
-  int expected = 3;
-  while (expected + width >= 0) {
+  QList<int> expected, lefts;
+  for (int left = 3 - 5; left + 5 + width >= 0; left -= 5) expected << left;
+  expected << form->ClientWidth();
+  for (int i = 0; i < expected.size(); ++i) {
     Tick();
-    expected -= 5;
-    QCOMPARE(form->LabHir->Left(), expected);
+    lefts << form->LabHir->Left();
   }
-  Tick();
-  QCOMPARE(form->LabHir->Left(), form->ClientWidth());
+  QCOMPARE(lefts, expected);
 }
 
 void MotionTest::steps_data() {
@@ -107,26 +105,28 @@ void MotionTest::steps() {
   Box(left, 80, 100, 37);
   SetSpeed(speed);
   SetRandSeed(20240601);
+  // Tick by tick: where the label went, and what became of its top and of the generator. A
+  // re-placement draws a fresh top from 0 .. ClientHeight - Height - 1; a move draws nothing.
+  QList<int> seenLefts, widths, tops, expectedTops;
+  QList<std::uint32_t> seeds, expectedSeeds;
   for (int i = 0; i < lefts.size(); ++i) {
-    const int before = form->LabHir->Left();
-    const int top = form->LabHir->Top();
+    const bool replaced = lefts[i] != form->LabHir->Left() + speed;
     const std::uint32_t seed = RandSeed();
-    // A re-placement draws a fresh top from 0 .. ClientHeight - Height - 1; a move draws nothing.
-    const bool replaced = lefts[i] != before + speed;
+    const int expectedTop = replaced ? Random(200 - 37) : form->LabHir->Top();
+    const std::uint32_t expectedSeed = RandSeed();
+    SetRandSeed(seed);
     Tick();
-    QCOMPARE(form->LabHir->Left(), lefts[i]);
-    QCOMPARE(form->LabHir->Width(), 100);
-    if (replaced) {
-      const std::uint32_t after = RandSeed();
-      SetRandSeed(seed);
-      const int expectedTop = Random(200 - 37);
-      QCOMPARE(RandSeed(), after);
-      QCOMPARE(form->LabHir->Top(), expectedTop);
-    } else {
-      QCOMPARE(RandSeed(), seed);
-      QCOMPARE(form->LabHir->Top(), top);
-    }
+    seenLefts << form->LabHir->Left();
+    widths << form->LabHir->Width();
+    tops << form->LabHir->Top();
+    expectedTops << expectedTop;
+    seeds << RandSeed();
+    expectedSeeds << expectedSeed;
   }
+  QCOMPARE(seenLefts, lefts);
+  QCOMPARE(widths, QList<int>(lefts.size(), 100));
+  QCOMPARE(tops, expectedTops);
+  QCOMPARE(seeds, expectedSeeds);
 }
 
 void MotionTest::blink_data() {
@@ -147,11 +147,15 @@ void MotionTest::blink() {
   SetClient(400, 200);
   Box(left, 80, 100, 37);
   SetSpeed(speed);
-  for (bool e : enabled) {
+  QList<bool> seen;
+  QList<int> widths;
+  for (int i = 0; i < enabled.size(); ++i) {
     Tick();
-    QCOMPARE(form->LabHir->Enabled(), e);
-    QCOMPARE(form->LabHir->Width(), 100);
+    seen << form->LabHir->Enabled();
+    widths << form->LabHir->Width();
   }
+  QCOMPARE(seen, enabled);
+  QCOMPARE(widths, QList<int>(enabled.size(), 100));
 }
 
 void MotionTest::greyedLabelShownFromFirstMovingTick() {
@@ -168,25 +172,31 @@ void MotionTest::greyedLabelShownFromFirstMovingTick() {
   QCOMPARE(form->LabHir->Height(), box.height());
 }
 
+void MotionTest::replacedTopsCoverTheClientArea_data() {
+  QTest::addColumn<int>("from");
+  QTest::addColumn<std::uint32_t>("seed");
+  QTest::newRow("past the right edge, in again from the left") << 401 << 987654321u;
+  QTest::newRow("past the left edge, in again from the right") << -101 << 123456789u;
+}
+
 void MotionTest::replacedTopsCoverTheClientArea() {
-  // Client height 200, label height 37: tops 0 .. 162, every one of them reachable, from both
-  // sides.
+  // Client height 200, label height 37: tops 0 .. 162, every one of them reachable.
+  QFETCH(int, from);
+  QFETCH(std::uint32_t, seed);
   SetClient(400, 200);
   Box(0, 0, 100, 37);
   SetSpeed(0);
-  SetRandSeed(987654321);
-  for (int from : {401, -101}) {
-    std::set<int> tops;
-    for (int i = 0; i < 4000; ++i) {
-      form->LabHir->SetLeft(from);
-      Tick();
-      QVERIFY(form->LabHir->Left() != from);
-      const int top = form->LabHir->Top();
-      QVERIFY2(top >= 0 && top <= 162, qPrintable(QString::number(top)));
-      tops.insert(top);
-    }
-    QCOMPARE(int(tops.size()), 163);
+  SetRandSeed(seed);
+  std::set<int> tops;
+  for (int i = 0; i < 4000; ++i) {
+    form->LabHir->SetLeft(from);
+    Tick();
+    QVERIFY(form->LabHir->Left() != from);
+    const int top = form->LabHir->Top();
+    QVERIFY2(top >= 0 && top <= 162, qPrintable(QString::number(top)));
+    tops.insert(top);
   }
+  QCOMPARE(int(tops.size()), 163);
 }
 
 void MotionTest::labelTooTallForTheClientArea_data() {
@@ -220,14 +230,20 @@ void MotionTest::minimumHeight_data() {
   QTest::addColumn<int>("height");
   QTest::addColumn<int>("overNeeded");  // proposed height minus the needed one
   QTest::addColumn<bool>("raised");
-  QTest::newRow("13 px short is raised") << 150 << 37 << -13 << true;
-  QTest::newRow("exactly what is needed stays") << 150 << 37 << 0 << false;
-  QTest::newRow("one px more stays") << 150 << 37 << 1 << false;
-  QTest::newRow("far more stays") << 150 << 37 << 105 << false;
-  QTest::newRow("one px short is raised") << 150 << 37 << -1 << true;
-  QTest::newRow("label at the very top") << 0 << 37 << -30 << true;
-  QTest::newRow("label far below the client area") << 1000 << 37 << -500 << true;
-  QTest::newRow("label above the client area leaves a small proposal") << -100 << 37 << 40 << false;
+  QTest::addColumn<bool>("resize");  // the handler's resize flag, which it leaves alone
+  for (bool resize : {true, false}) {
+    const char* flag = resize ? "resize allowed" : "resize refused";
+    QTest::addRow("13 px short is raised, %s", flag) << 150 << 37 << -13 << true << resize;
+    QTest::addRow("exactly what is needed stays, %s", flag) << 150 << 37 << 0 << false << resize;
+    QTest::addRow("one px more stays, %s", flag) << 150 << 37 << 1 << false << resize;
+    QTest::addRow("far more stays, %s", flag) << 150 << 37 << 105 << false << resize;
+    QTest::addRow("one px short is raised, %s", flag) << 150 << 37 << -1 << true << resize;
+    QTest::addRow("label at the very top, %s", flag) << 0 << 37 << -30 << true << resize;
+    QTest::addRow("label far below the client area, %s", flag)
+        << 1000 << 37 << -500 << true << resize;
+    QTest::addRow("label above the client area leaves a small proposal, %s", flag)
+        << -100 << 37 << 40 << false << resize;
+  }
 }
 
 void MotionTest::minimumHeight() {
@@ -235,19 +251,18 @@ void MotionTest::minimumHeight() {
   QFETCH(int, height);
   QFETCH(int, overNeeded);
   QFETCH(bool, raised);
+  QFETCH(bool, resize);
   Box(32, top, 357, height);
   QCOMPARE(form->Height(), 249);
   const int frame = form->Height() - form->ClientHeight();
   const int needed = top + height + frame;
-  for (bool resizeFlag : {true, false}) {
-    int newWidth = 123;
-    int newHeight = needed + overNeeded;
-    bool resize = resizeFlag;
-    form->FormCanResize(form.get(), newWidth, newHeight, resize);
-    QCOMPARE(newHeight, raised ? needed : needed + overNeeded);
-    QCOMPARE(newWidth, 123);
-    QCOMPARE(resize, resizeFlag);
-  }
+  int newWidth = 123;
+  int newHeight = needed + overNeeded;
+  bool flag = resize;
+  form->FormCanResize(form.get(), newWidth, newHeight, flag);
+  QCOMPARE(newHeight, raised ? needed : needed + overNeeded);
+  QCOMPARE(newWidth, 123);
+  QCOMPARE(flag, resize);
   QCOMPARE(form->Height(), 249);
 }
 

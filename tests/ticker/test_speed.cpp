@@ -13,8 +13,7 @@ class SpeedTest : public QObject {
  private slots:
   void initTestCase() { Application->Initialize(); }
   void init() {
-    form = MakeForm();
-    form->Timer1->SetEnabled(false);
+    form = MakeStillForm();
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
   }
@@ -145,44 +144,53 @@ void SpeedTest::speedFieldText_data() {
   // The field held "-7" before; text that is no whole number leaves the speed last read. Typed
   // character by character, that is the speed of the last prefix that was a number.
   QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("typed");  // typed over the field, or set by the program
   QTest::addColumn<int>("speed");
-  QTest::addColumn<int>("typedSpeed");
-  QTest::newRow("25 counts as 20") << "25" << 20 << 20;
-  QTest::newRow("-99 counts as -20") << "-99" << -20 << -20;
-  QTest::newRow("huge number counts as 20") << "99999999999999999999" << 20 << 20;
-  QTest::newRow("blanks around") << " 7 " << 7 << 7;
-  QTest::newRow("plus sign") << "+3" << 3 << 3;
-  QTest::newRow("minus zero") << "-0" << 0 << 0;
-  QTest::newRow("20") << "20" << 20 << 20;
-  QTest::newRow("-20") << "-20" << -20 << -20;
-  QTest::newRow("empty keeps the last speed") << "" << -7 << -7;
-  QTest::newRow("lone minus keeps the last speed") << "-" << -7 << -7;
-  QTest::newRow("lone plus keeps the last speed") << "+" << -7 << -7;
-  QTest::newRow("letters keep the last speed") << "abc" << -7 << -7;
-  QTest::newRow("digits then letters keep the last speed") << "7x" << -7 << 7;
-  QTest::newRow("two signs keep the last speed") << "--3" << -7 << -7;
-  QTest::newRow("blank inside keeps the last speed") << "1 2" << -7 << 1;
-  QTest::newRow("decimal keeps the last speed") << "3.5" << -7 << 3;
+  struct Case {
+    const char* name;
+    const char* text;
+    int speed;
+    int typedSpeed;
+  };
+  static const Case cases[] = {
+      {"25 counts as 20", "25", 20, 20},
+      {"-99 counts as -20", "-99", -20, -20},
+      {"huge number counts as 20", "99999999999999999999", 20, 20},
+      {"blanks around", " 7 ", 7, 7},
+      {"plus sign", "+3", 3, 3},
+      {"minus zero", "-0", 0, 0},
+      {"20", "20", 20, 20},
+      {"-20", "-20", -20, -20},
+      {"empty keeps the last speed", "", -7, -7},
+      {"lone minus keeps the last speed", "-", -7, -7},
+      {"lone plus keeps the last speed", "+", -7, -7},
+      {"letters keep the last speed", "abc", -7, -7},
+      {"digits then letters keep the last speed", "7x", -7, 7},
+      {"two signs keep the last speed", "--3", -7, -7},
+      {"blank inside keeps the last speed", "1 2", -7, 1},
+      {"decimal keeps the last speed", "3.5", -7, 3},
+  };
+  for (const Case& c : cases) {
+    QTest::addRow("set: %s", c.name) << QString::fromUtf8(c.text) << false << c.speed;
+    QTest::addRow("typed: %s", c.name) << QString::fromUtf8(c.text) << true << c.typedSpeed;
+  }
 }
 
 void SpeedTest::speedFieldText() {
   QFETCH(QString, text);
+  QFETCH(bool, typed);
   QFETCH(int, speed);
-  QFETCH(int, typedSpeed);
-  for (bool typed : {false, true}) {
-    form->EdSebes->SetText(QStringLiteral("-7"));
-    QCOMPARE(form->UdSebes->Position(), -7);
-    if (typed) {
-      Type(text);
-    } else {
-      form->EdSebes->SetText(text);
-    }
-    const int expected = typed ? typedSpeed : speed;
-    QCOMPARE(form->EdSebes->Text(), text);  // the field keeps what was typed
-    QCOMPARE(form->UdSebes->Position(), expected);
-    QCOMPARE(form->Timer1->Interval(), expected == 0 ? 1000 : 50);
-    QCOMPARE(form->BbStop->Enabled(), expected != 0);
+  form->EdSebes->SetText(QStringLiteral("-7"));
+  QCOMPARE(form->UdSebes->Position(), -7);
+  if (typed) {
+    Type(text);
+  } else {
+    form->EdSebes->SetText(text);
   }
+  QCOMPARE(form->EdSebes->Text(), text);  // the field keeps what was typed
+  QCOMPARE(form->UdSebes->Position(), speed);
+  QCOMPARE(form->Timer1->Interval(), speed == 0 ? 1000 : 50);
+  QCOMPARE(form->BbStop->Enabled(), speed != 0);
 }
 
 void SpeedTest::equalIntervalKeepsTheCountdown() {
@@ -193,8 +201,16 @@ void SpeedTest::equalIntervalKeepsTheCountdown() {
   QVERIFY2(remaining >= 0 && remaining <= 950, qPrintable(QString::number(remaining)));
   form->Timer1->SetInterval(1000);
   QVERIFY(form->Timer1->RemainingTime() <= remaining);
+  // A new interval counts from the change: whatever the scheduler does, at most the time since
+  // just before the change is gone from it (1 ms for rounding).
+  QElapsedTimer sinceChange;
+  sinceChange.start();
   form->Timer1->SetInterval(2000);
-  QVERIFY(form->Timer1->RemainingTime() > 1900);
+  const int restarted = form->Timer1->RemainingTime();
+  QVERIFY2(restarted >= 2000 - sinceChange.elapsed() - 1,
+           qPrintable(QStringLiteral("%1 ms left %2 ms after the change")
+                          .arg(restarted)
+                          .arg(sinceChange.elapsed())));
 
   // The same through the speed field: from -4 to -3 both run at 50 ms.
   form->EdSebes->SetText(QStringLiteral("-4"));
@@ -207,7 +223,8 @@ void SpeedTest::equalIntervalKeepsTheCountdown() {
 }
 
 void SpeedTest::newIntervalBringsTheNextTickSoon() {
-  // Standing at 1000 ms; a speed of -4 makes the next tick come 50 ms later, not at the old pace.
+  // Standing at 1000 ms; a speed of -4 makes the next tick come 50 ms later, not at the old pace:
+  // the countdown starts again at 50 ms, and the tick comes no sooner than that.
   QElapsedTimer clock;
   qint64 firstTick = -1;
   const TNotifyEvent step = form->Timer1->OnTimer();
@@ -222,8 +239,10 @@ void SpeedTest::newIntervalBringsTheNextTickSoon() {
   clock.start();
   form->EdSebes->SetText(QStringLiteral("-4"));
   QCOMPARE(form->Timer1->Interval(), 50);
+  QVERIFY2(form->Timer1->RemainingTime() <= 50,
+           qPrintable(QString::number(form->Timer1->RemainingTime())));
   QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, 3000);
-  QVERIFY2(firstTick >= 40 && firstTick < 500, qPrintable(QString::number(firstTick)));
+  QVERIFY2(firstTick >= 40, qPrintable(QString::number(firstTick)));
 }
 
 QTEST_MAIN(SpeedTest)

@@ -24,12 +24,6 @@ QString Kind(TComponent* c) {
   return QStringLiteral("?");
 }
 
-TComponent* Find(TForm& form, const QString& name) {
-  for (int i = 0; i < form.ComponentCount(); ++i)
-    if (form.Components(i)->Name() == name) return form.Components(i);
-  return nullptr;
-}
-
 // Watches start-up from inside the layout. Created before the layout is read, it is the form's
 // first component, so its Loaded runs first, once every setting and binding has been read; there
 // it wraps the create event to look at the form when that event comes.
@@ -85,6 +79,7 @@ class WindowTest : public QObject {
   void creationOrder();
   void controlSettings();
   void startValues();
+  void noChangeHandlerAtStart_data();
   void noChangeHandlerAtStart();
   void startupOrder();
   void tabOrder();
@@ -174,7 +169,7 @@ void WindowTest::controls() {
   QFETCH(QString, hint);
   QFETCH(int, tabOrder);
   QFETCH(bool, tabStop);
-  auto* control = dynamic_cast<TControl*>(Find(*form, name));
+  auto* control = dynamic_cast<TControl*>(FindComponent(*form, name));
   QVERIFY(control != nullptr);
   QCOMPARE(Kind(control), kind);
   QCOMPARE(control->Parent(), static_cast<TForm*>(form.get()));
@@ -208,17 +203,17 @@ void WindowTest::creationOrder() {
   QCOMPARE(names, QStringList({"LabHir", "Bevel1", "SbPause", "EdSzoveg", "SeMeret", "EdSebes",
                                "UdSebes", "BbSzin", "BbStop", "Timer1", "CdSzoveg"}));
   // The fields are the layout's components; the graphic ones paint in creation order.
-  QCOMPARE(Find(*form, "LabHir"), form->LabHir);
-  QCOMPARE(Find(*form, "EdSzoveg"), form->EdSzoveg);
-  QCOMPARE(Find(*form, "Timer1"), form->Timer1);
-  QCOMPARE(Find(*form, "CdSzoveg"), form->CdSzoveg);
-  QCOMPARE(Find(*form, "SeMeret"), form->SeMeret);
-  QCOMPARE(Find(*form, "EdSebes"), form->EdSebes);
-  QCOMPARE(Find(*form, "UdSebes"), form->UdSebes);
-  QCOMPARE(Find(*form, "BbSzin"), form->BbSzin);
-  QCOMPARE(Find(*form, "Bevel1"), form->Bevel1);
-  QCOMPARE(Find(*form, "SbPause"), form->SbPause);
-  QCOMPARE(Find(*form, "BbStop"), form->BbStop);
+  QCOMPARE(FindComponent(*form, "LabHir"), form->LabHir);
+  QCOMPARE(FindComponent(*form, "EdSzoveg"), form->EdSzoveg);
+  QCOMPARE(FindComponent(*form, "Timer1"), form->Timer1);
+  QCOMPARE(FindComponent(*form, "CdSzoveg"), form->CdSzoveg);
+  QCOMPARE(FindComponent(*form, "SeMeret"), form->SeMeret);
+  QCOMPARE(FindComponent(*form, "EdSebes"), form->EdSebes);
+  QCOMPARE(FindComponent(*form, "UdSebes"), form->UdSebes);
+  QCOMPARE(FindComponent(*form, "BbSzin"), form->BbSzin);
+  QCOMPARE(FindComponent(*form, "Bevel1"), form->Bevel1);
+  QCOMPARE(FindComponent(*form, "SbPause"), form->SbPause);
+  QCOMPARE(FindComponent(*form, "BbStop"), form->BbStop);
   std::vector<TControl*> graphic;
   for (TControl* c : form->Controls())
     if (!c->IsWindowed()) graphic.push_back(c);
@@ -283,22 +278,29 @@ void WindowTest::startValues() {
   QCOMPARE(form->SbPause->Tag(), 0);
 }
 
+void WindowTest::noChangeHandlerAtStart_data() {
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("layout read") << false;
+  QTest::newRow("window first shown") << true;
+}
+
 void WindowTest::noChangeHandlerAtStart() {
   // The field handlers would have set the interval to 50, captioned the label "Hírfutár",
   // released or pressed buttons; none of that happens while the layout is read, nor when the
   // window is first shown.
-  for (int pass = 0; pass < 2; ++pass) {
-    QCOMPARE(form->Timer1->Interval(), 500);
-    QCOMPARE(form->LabHir->Caption(), QStringLiteral("Ébresztő!  Még óra van!"));
-    QVERIFY(!form->SbPause->Down());
-    QVERIFY(form->BbStop->Enabled());
-    QCOMPARE(form->LabHir->Left(), 32);
-    if (pass == 0) {
-      form->Timer1->SetEnabled(false);
-      ShowForm();
-      QTest::qWait(20);
-    }
+  QFETCH(bool, shown);
+  if (shown) {
+    form->Timer1->SetEnabled(false);
+    ShowForm();
+    // Whatever showing the window queued has run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
   }
+  QCOMPARE(form->Timer1->Interval(), 500);
+  QCOMPARE(form->LabHir->Caption(), QStringLiteral("Ébresztő!  Még óra van!"));
+  QVERIFY(!form->SbPause->Down());
+  QVERIFY(form->BbStop->Enabled());
+  QCOMPARE(form->LabHir->Left(), 32);
 }
 
 void WindowTest::startupOrder() {
@@ -367,7 +369,7 @@ void WindowTest::enterKey() {
     return std::nullopt;
   };
   ShowForm();
-  auto* control = dynamic_cast<TWinControl*>(Find(*form, focus));
+  auto* control = dynamic_cast<TWinControl*>(FindComponent(*form, focus));
   control->SetFocus();
   QTRY_VERIFY(control->Focused());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
