@@ -248,7 +248,9 @@ class ClientAccessible : public QAccessibleWidget {
 };
 
 // A field's line edit: its text, and for a control that holds a number, that number with its
-// range, as a spin box. The control may go before its widget; the field is plain text then.
+// range, as a spin box. The control may go before its widget; the field is plain text then. Qt
+// may ask while the line edit is being taken down, when it is a line edit no more: nothing is
+// read from it then.
 class FieldAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface,
@@ -256,24 +258,25 @@ class FieldAccessible : public QAccessibleWidget,
  public:
   explicit FieldAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
+  bool isValid() const override { return Edit() != nullptr && QAccessibleWidget::isValid(); }
   QAccessible::Role role() const override {
     TControl* c = Control();
     return c != nullptr ? RoleOf(c->AccessibleRole()) : QAccessible::EditableText;
   }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return Edit()->text();
+    if (t == QAccessible::Value) return Text();
     return QAccessibleWidget::text(t);
   }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    s.editable = !Edit()->isReadOnly();
-    s.readOnly = Edit()->isReadOnly();
+    s.editable = !ReadOnly();
+    s.readOnly = ReadOnly();
     s.selectableText = true;
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    if (t == QAccessible::EditableTextInterface && !Edit()->isReadOnly())
+    if (t == QAccessible::EditableTextInterface && !ReadOnly())
       return static_cast<QAccessibleEditableTextInterface*>(this);
     TAccessibleValue v;
     if (t == QAccessible::ValueInterface && Value(v))
@@ -283,35 +286,52 @@ class FieldAccessible : public QAccessibleWidget,
 
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
-    if (index != 0 || !Edit()->hasSelectedText()) return;
-    *start = Edit()->selectionStart();
-    *end = Edit()->selectionEnd();
+    QLineEdit* e = Edit();
+    if (index != 0 || e == nullptr || !e->hasSelectedText()) return;
+    *start = e->selectionStart();
+    *end = e->selectionEnd();
   }
-  int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+  int selectionCount() const override {
+    QLineEdit* e = Edit();
+    return e != nullptr && e->hasSelectedText() ? 1 : 0;
+  }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
-  void removeSelection(int) override { Edit()->deselect(); }
-  void setSelection(int, int start, int end) override { Edit()->setSelection(start, end - start); }
-  int cursorPosition() const override { return Edit()->cursorPosition(); }
-  void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
-  QString text(int start, int end) const override { return Slice(Edit()->text(), start, end); }
-  int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
+  void removeSelection(int) override {
+    if (QLineEdit* e = Edit()) e->deselect();
+  }
+  void setSelection(int, int start, int end) override {
+    if (QLineEdit* e = Edit()) e->setSelection(start, end - start);
+  }
+  int cursorPosition() const override {
+    QLineEdit* e = Edit();
+    return e != nullptr ? e->cursorPosition() : 0;
+  }
+  void setCursorPosition(int position) override {
+    if (QLineEdit* e = Edit()) e->setCursorPosition(position);
+  }
+  QString text(int start, int end) const override { return Slice(Text(), start, end); }
+  int characterCount() const override { return static_cast<int>(Text().size()); }
   QRect characterRect(int offset) const override {
-    const QString t = Edit()->text();
-    if (offset < 0 || offset >= t.size()) return QRect();
+    QLineEdit* e = Edit();
+    const QString t = Text();
+    if (e == nullptr || offset < 0 || offset >= t.size()) return QRect();
     // Measured from the cursor, whose place knows how far the text has scrolled.
-    const QFontMetrics fm(Edit()->font());
-    const QRect cursor = Edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QFontMetrics fm(e->font());
+    const QRect cursor = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int x = cursor.left() + fm.horizontalAdvance(t.left(offset)) -
-                  fm.horizontalAdvance(t.left(Edit()->cursorPosition()));
+                  fm.horizontalAdvance(t.left(e->cursorPosition()));
     const QRect local(x, cursor.top(), fm.horizontalAdvance(t.at(offset)), cursor.height());
-    return QRect(Edit()->mapToGlobal(local.topLeft()), local.size());
+    return QRect(e->mapToGlobal(local.topLeft()), local.size());
   }
   int offsetAtPoint(const QPoint& point) const override {
-    return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point));
+    QLineEdit* e = Edit();
+    return e != nullptr ? e->cursorPositionAt(e->mapFromGlobal(point)) : -1;
   }
   void scrollToSubstring(int start, int end) override {
-    Edit()->setCursorPosition(end);
-    Edit()->setCursorPosition(start);
+    QLineEdit* e = Edit();
+    if (e == nullptr) return;
+    e->setCursorPosition(end);
+    e->setCursorPosition(start);
   }
   QString attributes(int, int* start, int* end) const override {
     *start = 0;
@@ -323,10 +343,12 @@ class FieldAccessible : public QAccessibleWidget,
   void deleteText(int start, int end) override { replaceText(start, end, QString()); }
   void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
   void replaceText(int start, int end, const QString& text) override {
-    const QString t = Edit()->text();
+    QLineEdit* e = Edit();
+    if (e == nullptr || e->isReadOnly()) return;
+    const QString t = e->text();
     start = std::clamp(start, 0, static_cast<int>(t.size()));
     end = std::clamp(end, start, static_cast<int>(t.size()));
-    Edit()->setText(t.left(start) + text + t.mid(end));
+    e->setText(t.left(start) + text + t.mid(end));
   }
 
   QVariant currentValue() const override { return Number(&TAccessibleValue::current); }
@@ -342,8 +364,17 @@ class FieldAccessible : public QAccessibleWidget,
   }
 
  private:
-  QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+  QLineEdit* Edit() const { return qobject_cast<QLineEdit*>(object()); }
+  QString Text() const {
+    QLineEdit* e = Edit();
+    return e != nullptr ? e->text() : QString();
+  }
+  bool ReadOnly() const {
+    QLineEdit* e = Edit();
+    return e == nullptr || e->isReadOnly();
+  }
   TControl* Control() const {
+    if (Edit() == nullptr) return nullptr;
     const auto it = Fields().find(object());
     return it != Fields().end() ? it->second : nullptr;
   }
@@ -357,12 +388,15 @@ class FieldAccessible : public QAccessibleWidget,
   }
 };
 
+// Qt may ask for an object that is being taken down and is no widget any more: it gets nothing.
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (const auto it = Clients().find(object); it != Clients().end())
-    return new ClientAccessible(static_cast<QWidget*>(object), it->second);
+    if (auto* w = qobject_cast<QWidget*>(object)) return new ClientAccessible(w, it->second);
   if (Windows().count(object) != 0)
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-  if (Fields().count(object) != 0) return new FieldAccessible(static_cast<QLineEdit*>(object));
+    if (auto* w = qobject_cast<QWidget*>(object))
+      return new QAccessibleWidget(w, QAccessible::Window);
+  if (Fields().count(object) != 0)
+    if (auto* e = qobject_cast<QLineEdit*>(object)) return new FieldAccessible(e);
   return nullptr;
 }
 

@@ -670,6 +670,19 @@ def run(hirfut, screengrab, procs):
         if program.poll() is not None:
             break
 
+    # Closed as a user closes it, the program ends well, the screen reader still listening (a
+    # sanitizer build reports what it found in the exit status).
+    if program.poll() is None:
+        try:
+            xdotool("windowactivate", mapped())
+            frame = [w for w in p.app if w is not None][0]
+            wait_for(lambda: "active" in states(frame), "the window to be active")
+            xdotool("key", "alt+F4")
+            wait_for(lambda: program.poll() is not None, "the program to end after Alt+F4")
+            checks.equal(program.returncode, 0, "the program's exit status")
+        except Timeout as e:
+            checks.that(False, str(e))
+
     if checks.failed:
         log(f"\n{len(checks.failed)} check(s) failed")
         return 1
