@@ -3,9 +3,13 @@
 #include "control.h"
 
 #include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -16,10 +20,28 @@ std::unordered_map<const QObject*, TControlParent*>& Clients() {
   return clients;
 }
 
+// Top-level windows shown as frames.
+std::unordered_set<const QObject*>& Windows() {
+  static std::unordered_set<const QObject*> windows;
+  return windows;
+}
+
+// Line edits and the field controls they stand for.
+std::unordered_map<const QObject*, TControl*>& Fields() {
+  static std::unordered_map<const QObject*, TControl*> fields;
+  return fields;
+}
+
 // Accessible objects of graphic controls, made when first asked for, kept until the control goes.
 std::unordered_map<const TControl*, QAccessible::Id>& Registry() {
   static std::unordered_map<const TControl*, QAccessible::Id> registry;
   return registry;
+}
+
+// Part of a text, with offsets as AT-SPI sends them: an end of -1 is the end of the text.
+QString Slice(const QString& t, int start, int end) {
+  if (end < 0 || end > t.size()) end = static_cast<int>(t.size());
+  return start < 0 || start >= end ? QString() : t.mid(start, end - start);
 }
 
 QAccessible::Role RoleOf(TAccessibleRole role) {
@@ -28,15 +50,26 @@ QAccessible::Role RoleOf(TAccessibleRole role) {
       return QAccessible::StaticText;
     case TAccessibleRole::Button:
       return QAccessible::Button;
+    case TAccessibleRole::ToggleButton:
+      // Qt's AT-SPI bridge has no toggle-button role, and a push button's checked state is not
+      // read out; a check box is how every checkable Qt button reaches a screen reader, which
+      // then says whether it is checked, and says so again when that changes.
+      return QAccessible::CheckBox;
     case TAccessibleRole::Grouping:
       return QAccessible::Grouping;
+    case TAccessibleRole::EditableText:
+      return QAccessible::EditableText;
+    case TAccessibleRole::SpinBox:
+      return QAccessible::SpinBox;
     case TAccessibleRole::Client:
       break;
   }
   return QAccessible::Client;
 }
 
-class GraphicControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class GraphicControlAccessible : public QAccessibleInterface,
+                                 public QAccessibleActionInterface,
+                                 public QAccessibleTextInterface {
  public:
   explicit GraphicControlAccessible(TControl* control) : control_(control) {}
 
@@ -54,8 +87,9 @@ class GraphicControlAccessible : public QAccessibleInterface, public QAccessible
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
   QString text(QAccessible::Text t) const override {
-    if (t != QAccessible::Name) return QString();
-    return control_->AccessibleName();
+    if (t == QAccessible::Name) return control_->AccessibleName();
+    if (t == QAccessible::Description) return control_->AccessibleDescription();
+    return QString();
   }
   void setText(QAccessible::Text, const QString&) override {}
 
@@ -82,6 +116,9 @@ class GraphicControlAccessible : public QAccessibleInterface, public QAccessible
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::ActionInterface && control_->AccessiblePressable())
       return static_cast<QAccessibleActionInterface*>(this);
+    if (type == QAccessible::TextInterface &&
+        control_->AccessibleRole() == TAccessibleRole::StaticText)
+      return static_cast<QAccessibleTextInterface*>(this);
     return nullptr;
   }
 
@@ -93,6 +130,37 @@ class GraphicControlAccessible : public QAccessibleInterface, public QAccessible
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+  // A text control's name, read as text: no selection, no cursor, nothing to edit.
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override {
+    return Slice(control_->AccessibleName(), start, end);
+  }
+  int characterCount() const override {
+    return static_cast<int>(control_->AccessibleName().size());
+  }
+  QRect characterRect(int offset) const override {
+    const QRect r = control_->AccessibleCharacterRect(offset);
+    if (r.isNull() || Client() == nullptr) return QRect();
+    return QRect(Client()->mapToGlobal(control_->BoundsRect().topLeft() + r.topLeft()), r.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    if (Client() == nullptr) return -1;
+    return control_->AccessibleOffsetAt(Client()->mapFromGlobal(point) -
+                                        control_->BoundsRect().topLeft());
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
  private:
   QWidget* Client() const {
     return control_->Parent() != nullptr ? control_->Parent()->ClientWidget() : nullptr;
@@ -100,6 +168,12 @@ class GraphicControlAccessible : public QAccessibleInterface, public QAccessible
 
   TControl* control_;
 };
+
+// The accessible object a graphic control has been given; none when nobody has asked for it.
+QAccessibleInterface* Existing(const TControl* control) {
+  const auto it = Registry().find(control);
+  return it == Registry().end() ? nullptr : QAccessible::accessibleInterface(it->second);
+}
 
 QAccessibleInterface* Of(TControl* control) {
   auto& registry = Registry();
@@ -121,7 +195,9 @@ QAccessibleInterface* Of(TControl* control) {
   return iface;
 }
 
-// The client area: its widgets as Qt lists them, then the graphic controls in creation order.
+// The client area: its widgets as Qt lists them, then the graphic controls topmost first. That is
+// the order of the parent's own hit test; a screen reader that looks for what lies under the
+// pointer takes the first child holding the point, and so finds a button, not the frame beneath.
 class ClientAccessible : public QAccessibleWidget {
  public:
   ClientAccessible(QWidget* client, TControlParent* parent)
@@ -162,28 +238,222 @@ class ClientAccessible : public QAccessibleWidget {
  private:
   std::vector<TControl*> Graphics() const {
     std::vector<TControl*> graphics;
-    for (TControl* c : parent_->Controls())
-      if (!c->IsWindowed()) graphics.push_back(c);
+    const std::vector<TControl*>& controls = parent_->Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+      if (!(*it)->IsWindowed()) graphics.push_back(*it);
     return graphics;
   }
 
   TControlParent* parent_;
 };
 
-QAccessibleInterface* ClientFactory(const QString&, QObject* object) {
-  const auto it = Clients().find(object);
-  if (it == Clients().end()) return nullptr;
-  return new ClientAccessible(static_cast<QWidget*>(object), it->second);
+// A field's line edit: its text, and for a control that holds a number, that number with its
+// range, as a spin box. The control may go before its widget; the field is plain text then. Qt
+// may ask while the line edit is being taken down, when it is a line edit no more: nothing is
+// read from it then.
+class FieldAccessible : public QAccessibleWidget,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface,
+                        public QAccessibleValueInterface {
+ public:
+  explicit FieldAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+  bool isValid() const override { return Edit() != nullptr && QAccessibleWidget::isValid(); }
+  QAccessible::Role role() const override {
+    TControl* c = Control();
+    return c != nullptr ? RoleOf(c->AccessibleRole()) : QAccessible::EditableText;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = !ReadOnly();
+    s.readOnly = ReadOnly();
+    s.selectableText = true;
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface && !ReadOnly())
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    TAccessibleValue v;
+    if (t == QAccessible::ValueInterface && Value(v))
+      return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    QLineEdit* e = Edit();
+    if (index != 0 || e == nullptr || !e->hasSelectedText()) return;
+    *start = e->selectionStart();
+    *end = e->selectionEnd();
+  }
+  int selectionCount() const override {
+    QLineEdit* e = Edit();
+    return e != nullptr && e->hasSelectedText() ? 1 : 0;
+  }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override {
+    if (QLineEdit* e = Edit()) e->deselect();
+  }
+  void setSelection(int, int start, int end) override {
+    if (QLineEdit* e = Edit()) e->setSelection(start, end - start);
+  }
+  int cursorPosition() const override {
+    QLineEdit* e = Edit();
+    return e != nullptr ? e->cursorPosition() : 0;
+  }
+  void setCursorPosition(int position) override {
+    if (QLineEdit* e = Edit()) e->setCursorPosition(position);
+  }
+  QString text(int start, int end) const override { return Slice(Text(), start, end); }
+  int characterCount() const override { return static_cast<int>(Text().size()); }
+  QRect characterRect(int offset) const override {
+    QLineEdit* e = Edit();
+    const QString t = Text();
+    if (e == nullptr || offset < 0 || offset >= t.size()) return QRect();
+    // Measured from the cursor, whose place knows how far the text has scrolled.
+    const QFontMetrics fm(e->font());
+    const QRect cursor = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int x = cursor.left() + fm.horizontalAdvance(t.left(offset)) -
+                  fm.horizontalAdvance(t.left(e->cursorPosition()));
+    const QRect local(x, cursor.top(), fm.horizontalAdvance(t.at(offset)), cursor.height());
+    return QRect(e->mapToGlobal(local.topLeft()), local.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    QLineEdit* e = Edit();
+    return e != nullptr ? e->cursorPositionAt(e->mapFromGlobal(point)) : -1;
+  }
+  void scrollToSubstring(int start, int end) override {
+    QLineEdit* e = Edit();
+    if (e == nullptr) return;
+    e->setCursorPosition(end);
+    e->setCursorPosition(start);
+  }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+  // Edits from assistive technology go where typing goes: the field's change event follows.
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    QLineEdit* e = Edit();
+    if (e == nullptr || e->isReadOnly()) return;
+    const QString t = e->text();
+    start = std::clamp(start, 0, static_cast<int>(t.size()));
+    end = std::clamp(end, start, static_cast<int>(t.size()));
+    e->setText(t.left(start) + text + t.mid(end));
+  }
+
+  QVariant currentValue() const override { return Number(&TAccessibleValue::current); }
+  QVariant maximumValue() const override { return Number(&TAccessibleValue::maximum); }
+  QVariant minimumValue() const override { return Number(&TAccessibleValue::minimum); }
+  QVariant minimumStepSize() const override { return Number(&TAccessibleValue::step); }
+  void setCurrentValue(const QVariant& value) override {
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    TControl* c = Control();
+    if (!ok || c == nullptr || !c->Enabled()) return;
+    SafeCall([c, v] { c->SetAccessibleValue(v); });
+  }
+
+ private:
+  QLineEdit* Edit() const { return qobject_cast<QLineEdit*>(object()); }
+  QString Text() const {
+    QLineEdit* e = Edit();
+    return e != nullptr ? e->text() : QString();
+  }
+  bool ReadOnly() const {
+    QLineEdit* e = Edit();
+    return e == nullptr || e->isReadOnly();
+  }
+  TControl* Control() const {
+    if (Edit() == nullptr) return nullptr;
+    const auto it = Fields().find(object());
+    return it != Fields().end() ? it->second : nullptr;
+  }
+  bool Value(TAccessibleValue& v) const {
+    TControl* c = Control();
+    return c != nullptr && c->AccessibleValue(v);
+  }
+  QVariant Number(int TAccessibleValue::*part) const {
+    TAccessibleValue v;
+    return Value(v) ? QVariant(v.*part) : QVariant();
+  }
+};
+
+// Qt may ask for an object that is being taken down and is no widget any more: it gets nothing.
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+  if (const auto it = Clients().find(object); it != Clients().end())
+    if (auto* w = qobject_cast<QWidget*>(object)) return new ClientAccessible(w, it->second);
+  if (Windows().count(object) != 0)
+    if (auto* w = qobject_cast<QWidget*>(object))
+      return new QAccessibleWidget(w, QAccessible::Window);
+  if (Fields().count(object) != 0)
+    if (auto* e = qobject_cast<QLineEdit*>(object)) return new FieldAccessible(e);
+  return nullptr;
+}
+
+void InstallFactory() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(Factory);
 }
 
 }  // namespace
 
 void RegisterAccessibleClient(QWidget* client, TControlParent* parent) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    QAccessible::installFactory(ClientFactory);
-  }
+  InstallFactory();
   Clients()[client] = parent;
   QObject::connect(client, &QObject::destroyed, [client] { Clients().erase(client); });
+}
+
+void RegisterAccessibleWindow(QWidget* window) {
+  InstallFactory();
+  Windows().insert(window);
+  QObject::connect(window, &QObject::destroyed, [window] { Windows().erase(window); });
+}
+
+void RegisterAccessibleField(QWidget* lineEdit, TControl* control) {
+  auto* edit = qobject_cast<QLineEdit*>(lineEdit);
+  if (edit == nullptr) return;
+  InstallFactory();
+  Fields()[edit] = control;
+  QObject::connect(edit, &QObject::destroyed, [edit] { Fields().erase(edit); });
+  control->SubscribeDestroy([edit](TComponent*) { Fields().erase(edit); });
+  // Every change of the text is a change of the number, typed, stepped or set.
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] {
+    if (!QAccessible::isActive()) return;
+    const auto it = Fields().find(edit);
+    TAccessibleValue v;
+    if (it == Fields().end() || !it->second->AccessibleValue(v)) return;
+    QAccessibleValueChangeEvent event(edit, v.current);
+    QAccessible::updateAccessibility(&event);
+  });
+}
+
+void AccessibleNameChanged(TControl* control) {
+  if (!QAccessible::isActive()) return;
+  if (QAccessibleInterface* iface = Existing(control)) {
+    QAccessibleEvent event(iface, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void AccessibleStateChanged(TControl* control) {
+  if (!QAccessible::isActive()) return;
+  if (QAccessibleInterface* iface = Existing(control)) {
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(iface, changed);
+    QAccessible::updateAccessibility(&event);
+  }
 }

@@ -1,5 +1,6 @@
 #include "buttons.h"
 
+#include "accessible.h"
 #include "buttons_p.h"
 
 #include <QKeyEvent>
@@ -140,6 +141,7 @@ void TSpeedButton::SetDown(bool down) {
   if (down == down_) return;
   down_ = down;
   Invalidate();
+  AccessibleStateChanged(this);
 }
 
 void TSpeedButton::SetFlat(bool flat) {
@@ -154,12 +156,14 @@ void TSpeedButton::SetGlyph(const TGlyph& glyph) {
 
 void TSpeedButton::Click() {
   if (groupIndex_ != 0) {
+    const bool before = down_;
     if (!down_) {
       down_ = true;
     } else if (allowAllUp_) {
       down_ = false;
     }
     Invalidate();
+    if (down_ != before) AccessibleStateChanged(this);
   }
   Raise(OnClick);
 }

@@ -91,12 +91,15 @@ class TSpeedButton : public TGraphicControl {
   void MouseLeave() override;
   bool Pressing() const { return pressing_; }
 
-  // It has no keyboard focus; a screen reader's press action clicks it.
-  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Button; }
+  // It has no keyboard focus; a screen reader's press action clicks it. One with a group index
+  // is a toggle: down is checked, and counts as pressed, as a toggle button reports it.
+  TAccessibleRole AccessibleRole() const override {
+    return groupIndex_ != 0 ? TAccessibleRole::ToggleButton : TAccessibleRole::Button;
+  }
   bool AccessiblePressable() const override { return true; }
-  bool AccessibleCheckable() const override { return true; }
+  bool AccessibleCheckable() const override { return groupIndex_ != 0; }
   bool AccessibleChecked() const override { return down_; }
-  bool AccessiblePressed() const override { return pressing_; }
+  bool AccessiblePressed() const override { return down_ || pressing_; }
 
  private:
   bool down_ = false;

@@ -129,9 +129,13 @@ void TWinControl::EnabledChanged() {
 void TWinControl::HintChanged() {
   QWidget* w = Widget();
   if (w == nullptr) return;
-  w->setAccessibleName(Hint());
-  // A compound control gets the focus through its inner field, which a screen reader announces.
-  if (QWidget* proxy = w->focusProxy()) proxy->setAccessibleName(Hint());
+  // The hint names and describes the control; a compound control gets the focus through its
+  // inner field, which a screen reader announces, so that field carries both as well.
+  for (QWidget* named : {w, w->focusProxy()}) {
+    if (named == nullptr) continue;
+    named->setAccessibleName(Hint());
+    named->setAccessibleDescription(AccessibleDescription());
+  }
 }
 
 void TWinControl::SetTabOrder(int order) {

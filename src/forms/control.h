@@ -20,7 +20,23 @@ class TControl;
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // What a control is, as assistive technology is told.
-enum class TAccessibleRole { Client, StaticText, Button, Grouping };
+enum class TAccessibleRole {
+  Client,
+  StaticText,
+  Button,
+  ToggleButton,
+  Grouping,
+  EditableText,
+  SpinBox,
+};
+
+// The number a control holds, with its range and step, as assistive technology is told.
+struct TAccessibleValue {
+  int current = 0;
+  int minimum = 0;
+  int maximum = 0;
+  int step = 1;
+};
 
 // What a control's parent offers the controls placed on it.
 class TControlParent {
@@ -115,14 +131,23 @@ class TControl : public TComponent {
   virtual bool KnowsOwnShape() const { return false; }
   virtual QRegion OwnShape(int /*x0*/, int /*x1*/, QRgb /*key*/) { return QRegion(); }
 
-  // Assistive technology: what the control is, its name, and whether a screen reader may press
-  // it (it then shows a checked state when it is a toggle).
+  // Assistive technology: what the control is, its name and description, and whether a screen
+  // reader may press it (it then shows a checked state when it is a toggle).
   virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::Client; }
   virtual QString AccessibleName() const { return Hint(); }
+  virtual QString AccessibleDescription() const { return Hint(); }
   virtual bool AccessiblePressable() const { return false; }
   virtual bool AccessibleCheckable() const { return false; }
   virtual bool AccessibleChecked() const { return false; }
   virtual bool AccessiblePressed() const { return false; }
+  // For a control that shows text: where a character of its accessible name lies, and the
+  // character at a point, both in the control's coordinates (-1 for none).
+  virtual QRect AccessibleCharacterRect(int /*offset*/) const { return QRect(); }
+  virtual int AccessibleOffsetAt(QPoint /*pos*/) const { return -1; }
+  // A control that holds a number in a range gives it; false for one that holds none.
+  virtual bool AccessibleValue(TAccessibleValue& /*value*/) const { return false; }
+  // Assistive technology sets the number; the control keeps it within its range.
+  virtual void SetAccessibleValue(int /*value*/) {}
 
  protected:
   virtual void BoundsChanged(const QRect& oldBounds);
@@ -187,7 +212,7 @@ class TWinControl : public TControl {
   void SetWidget(QWidget* widget);
   void BoundsChanged(const QRect& oldBounds) override;
   void EnabledChanged() override;
-  // The hint names the control to assistive technology.
+  // The hint names and describes the control to assistive technology.
   void HintChanged() override;
   // The widget moves into the new parent's client area.
   void ParentChanged() override;

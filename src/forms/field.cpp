@@ -2,6 +2,8 @@
 
 #include "field_p.h"
 
+#include "accessible.h"
+
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -237,6 +239,7 @@ TCustomField::TCustomField(TComponent* AOwner) : TWinControl(AOwner) {
   auto* edit = new FieldLineEdit;
   edit_ = edit;
   font_.OnChange = [this] { ApplyLook(); };
+  RegisterAccessibleField(edit, this);
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
     // Typing, pasting, undo: Qt entered here, so an error goes to the error sink.
     if (settingText_ || Loading()) return;
@@ -281,6 +284,19 @@ void TCustomField::SetText(const QString& text) {
 void TCustomField::SetColor(TColor color) {
   color_ = color;
   ApplyLook();
+}
+
+TAccessibleRole TCustomField::AccessibleRole() const {
+  TAccessibleValue v;
+  return AccessibleValue(v) ? TAccessibleRole::SpinBox : TAccessibleRole::EditableText;
+}
+
+bool TCustomField::AccessibleValue(TAccessibleValue& value) const {
+  return valueSource_ != nullptr && valueSource_->AccessibleValue(value);
+}
+
+void TCustomField::SetAccessibleValue(int value) {
+  if (valueSource_ != nullptr) valueSource_->SetAccessibleValue(value);
 }
 
 void TCustomField::SetArrowKeyStep(std::function<void(int direction)> step) {

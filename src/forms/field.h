@@ -34,6 +34,13 @@ class TCustomField : public TWinControl {
   // Raised once per change of the text, typed or set; never for the layout's text.
   TNotifyEvent OnChange;
 
+  // The control that reads the field's text as a number in a range (an up-down control bound to
+  // the field), or nullptr: a screen reader then meets the field as a spin box.
+  void SetAccessibleValueSource(TControl* source) { valueSource_ = source; }
+  TAccessibleRole AccessibleRole() const override;
+  bool AccessibleValue(TAccessibleValue& value) const override;
+  void SetAccessibleValue(int value) override;
+
   QLineEdit* LineEdit() const;
 
  protected:
@@ -47,4 +54,5 @@ class TCustomField : public TWinControl {
   TColor color_ = clWhite;
   TFont font_;
   bool settingText_ = false;
+  TGuardedPtr<TControl> valueSource_;
 };

@@ -57,6 +57,7 @@ TForm::TForm(TComponent* AOwner)
       window_(std::make_unique<FormWindow>(host_.get())) {
   client_ = new FormClient(host_.get(), window_.get());  // owned by the window
   RegisterAccessibleClient(client_, this);
+  RegisterAccessibleWindow(window_.get());
   font_.OnChange = [] {};
 }
 

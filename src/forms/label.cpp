@@ -1,5 +1,6 @@
 #include "label.h"
 
+#include "accessible.h"
 #include "seethrough.h"
 
 #include <QFontMetricsF>
@@ -26,7 +27,7 @@ TLabel::~TLabel() = default;
 void TLabel::SetCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
-  TextChanged();
+  CaptionChanged();
 }
 
 void TLabel::SetColor(TColor color) {
@@ -52,7 +53,7 @@ void TLabel::SetAutoSize(bool autoSize) {
 void TLabel::SetShowAccelChar(bool show) {
   if (show == showAccelChar_) return;
   showAccelChar_ = show;
-  TextChanged();
+  CaptionChanged();
 }
 
 void TLabel::Loaded() {
@@ -68,6 +69,31 @@ void TLabel::TextChanged() {
   Invalidate();
   BuildLayout();
   AdjustBounds();
+}
+
+void TLabel::CaptionChanged() {
+  const QString before = displayText_;
+  TextChanged();
+  if (displayText_ != before) AccessibleNameChanged(this);
+}
+
+QRect TLabel::AccessibleCharacterRect(int offset) const {
+  if (offset < 0 || offset >= displayText_.size()) return QRect();
+  const QFontMetricsF fm(font_.ToQFont());
+  const qreal x = fm.horizontalAdvance(displayText_.left(offset));
+  const qreal w = fm.horizontalAdvance(displayText_.at(offset));
+  return QRectF(x, 0, w, textSize_.height()).toAlignedRect();
+}
+
+int TLabel::AccessibleOffsetAt(QPoint pos) const {
+  if (pos.x() < 0 || pos.y() < 0 || pos.y() >= Height()) return -1;
+  const QFontMetricsF fm(font_.ToQFont());
+  qreal x = 0;
+  for (int i = 0; i < displayText_.size(); ++i) {
+    x += fm.horizontalAdvance(displayText_.at(i));
+    if (pos.x() < x) return i;
+  }
+  return -1;
 }
 
 void TLabel::BuildLayout() {

@@ -45,11 +45,16 @@ class TLabel : public TGraphicControl {
   bool KnowsOwnShape() const override { return true; }
   QRegion OwnShape(int x0, int x1, QRgb key) override { return OpaqueRegion(x0, x1, key); }
 
+  // A screen reader reads the text as shown, and hears of a new one once; moving is silent.
   TAccessibleRole AccessibleRole() const override { return TAccessibleRole::StaticText; }
   QString AccessibleName() const override { return displayText_; }
+  QRect AccessibleCharacterRect(int offset) const override;
+  int AccessibleOffsetAt(QPoint pos) const override;
 
  private:
   void TextChanged();
+  // TextChanged, and a screen reader told when the text as shown is another.
+  void CaptionChanged();
   void BuildLayout();
   void AdjustBounds();
   void LooksChanged();

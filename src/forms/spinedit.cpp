@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 // The box behind a spin edit: a frame around the field and its two arrows.
@@ -87,6 +88,8 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomField(AOwner), box_(new SpinEd
   arrows->setSpacing(0);
   up_ = MakeArrowButton(box_, Qt::UpArrow, [this] { Step(+1); });
   down_ = MakeArrowButton(box_, Qt::DownArrow, [this] { Step(-1); });
+  up_->setAccessibleName(QStringLiteral("Nagyobb"));
+  down_->setAccessibleName(QStringLiteral("Kisebb"));
   for (QToolButton* b : {up_, down_}) {
     b->setFixedWidth(13);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
@@ -143,6 +146,15 @@ void TSpinEdit::WindowFocusChanged() {
   const bool has = Focused();
   if (hadFocus_ && !has) SafeCall([this] { FocusLeft(); });
   hadFocus_ = has;
+}
+
+bool TSpinEdit::AccessibleValue(TAccessibleValue& value) const {
+  value = {Value(), minValue_, maxValue_, increment_};
+  return true;
+}
+
+void TSpinEdit::SetAccessibleValue(int value) {
+  SetValue(std::clamp(value, minValue_, std::max(minValue_, maxValue_)));
 }
 
 void TSpinEdit::FocusLeft() {

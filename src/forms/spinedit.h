@@ -31,6 +31,9 @@ class TSpinEdit : public TCustomField {
   // MinValue..MaxValue becomes the nearer bound.
   void WindowFocusChanged() override;
 
+  bool AccessibleValue(TAccessibleValue& value) const override;
+  void SetAccessibleValue(int value) override;
+
  protected:
   void ApplyLook() override;
 

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 bool ParseUpDownText(const QString& text, int min, int max, int& value) {
   const QString t = text.trimmed();
   qsizetype i = 0;
@@ -53,22 +55,32 @@ void TUpDown::SetOrientation(TUDOrientation orientation) {
     // Side by side: the left arrow decreases, the right one increases.
     less_->setArrowType(Qt::LeftArrow);
     more_->setArrowType(Qt::RightArrow);
+    less_->setAccessibleName(QStringLiteral("Balra"));
+    more_->setAccessibleName(QStringLiteral("Jobbra"));
     layout_->setDirection(QBoxLayout::LeftToRight);
   } else {
     less_->setArrowType(Qt::DownArrow);
     more_->setArrowType(Qt::UpArrow);
+    less_->setAccessibleName(QStringLiteral("Kisebb"));
+    more_->setAccessibleName(QStringLiteral("Nagyobb"));
     layout_->setDirection(QBoxLayout::BottomToTop);
   }
 }
 
 TUpDown::~TUpDown() {
-  if (associate_ != nullptr) associate_->SetArrowKeyStep(nullptr);
+  if (associate_ == nullptr) return;
+  associate_->SetArrowKeyStep(nullptr);
+  associate_->SetAccessibleValueSource(nullptr);
 }
 
 void TUpDown::SetAssociate(TCustomField* field) {
-  if (associate_ != nullptr) associate_->SetArrowKeyStep(nullptr);
+  if (associate_ != nullptr) {
+    associate_->SetArrowKeyStep(nullptr);
+    associate_->SetAccessibleValueSource(nullptr);
+  }
   associate_ = field;
   if (associate_ == nullptr) return;
+  associate_->SetAccessibleValueSource(this);
   int v = 0;
   if (ParseUpDownText(associate_->Text(), min_, max_, v)) position_ = static_cast<std::int16_t>(v);
   UpdateArrowKeys();
@@ -111,4 +123,15 @@ void TUpDown::Step(int direction) {
   if (next == current) return;
   position_ = static_cast<std::int16_t>(next);
   if (associate_ != nullptr) associate_->SetText(QString::number(position_));
+}
+
+bool TUpDown::AccessibleValue(TAccessibleValue& value) const {
+  int v = position_;
+  if (associate_ != nullptr) ParseUpDownText(associate_->Text(), min_, max_, v);
+  value = {v, min_, max_, increment_};
+  return true;
+}
+
+void TUpDown::SetAccessibleValue(int value) {
+  SetPosition(static_cast<std::int16_t>(std::clamp<int>(value, min_, std::max(min_, max_))));
 }

@@ -41,6 +41,10 @@ class TUpDown : public TWinControl {
   // One arrow step up (+1) or down (-1), within Min..Max.
   void Step(int direction);
 
+  // The position as the field's text shows it, for a screen reader reading the field.
+  bool AccessibleValue(TAccessibleValue& value) const override;
+  void SetAccessibleValue(int value) override;
+
  private:
   void UpdateArrowKeys();
 
