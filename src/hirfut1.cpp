@@ -15,7 +15,8 @@ void TForm1::EdSzovegChange(TObject*) {
   const QByteArray text = EdSzoveg->Text().toUtf8();
   static const char space[] = " ";
   const bool after = std::lexicographical_compare(
-      reinterpret_cast<const unsigned char*>(space), reinterpret_cast<const unsigned char*>(space) + 1,
+      reinterpret_cast<const unsigned char*>(space),
+      reinterpret_cast<const unsigned char*>(space) + 1,
       reinterpret_cast<const unsigned char*>(text.constData()),
       reinterpret_cast<const unsigned char*>(text.constData()) + text.size());
   if (after) {
@@ -47,9 +48,13 @@ void TForm1::Timer1Timer(TObject*) {
   }
 }
 
-void TForm1::FormCreate(TObject*) { Randomize(); }
+void TForm1::FormCreate(TObject*) {
+  Randomize();
+}
 
-void TForm1::SeMeretChange(TObject*) { LabHir->Font()->SetSize(SeMeret->Value()); }
+void TForm1::SeMeretChange(TObject*) {
+  LabHir->Font()->SetSize(SeMeret->Value());
+}
 
 void TForm1::BbSzinClick(TObject*) {
   if (CdSzoveg->Execute()) LabHir->Font()->SetColor(CdSzoveg->Color());
@@ -93,7 +98,9 @@ void TForm1::SbPauseClick(TObject*) {
   }
 }
 
-void TForm1::BbStopClick(TObject*) { EdSebes->SetText(QStringLiteral("0")); }
+void TForm1::BbStopClick(TObject*) {
+  EdSebes->SetText(QStringLiteral("0"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Pictures
@@ -110,12 +117,23 @@ QImage Picture(const char* const rows[16]) {
     for (int x = 0; x < 16 && rows[y][x] != '\0'; ++x) {
       QRgb c = olive;
       switch (rows[y][x]) {
-        case 'k': c = qRgb(0, 0, 0); break;
-        case 'w': c = qRgb(255, 255, 255); break;
-        case 'r': c = qRgb(255, 0, 0); break;
-        case 'y': c = qRgb(255, 255, 0); break;
-        case 'b': c = qRgb(0, 0, 255); break;
-        default: break;
+        case 'k':
+          c = qRgb(0, 0, 0);
+          break;
+        case 'w':
+          c = qRgb(255, 255, 255);
+          break;
+        case 'r':
+          c = qRgb(255, 0, 0);
+          break;
+        case 'y':
+          c = qRgb(255, 255, 0);
+          break;
+        case 'b':
+          c = qRgb(0, 0, 255);
+          break;
+        default:
+          break;
       }
       single.setPixel(x, y, c);
     }
@@ -162,8 +180,8 @@ QImage StopPicture() {
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-void ReadLayout(TForm1& f) {
-  using std::placeholders::_1;
+void TForm1::ReadLayout() {
+  TForm1& f = *this;
   auto bind = [&f](void (TForm1::*handler)(TObject*)) -> TNotifyEvent {
     return [&f, handler](TObject* sender) { (f.*handler)(sender); };
   };

@@ -31,11 +31,11 @@ class TForm1 : public TForm {
   void LabHirMouseLeave(TObject* Sender);
   void SbPauseClick(TObject* Sender);
   void BbStopClick(TObject* Sender);
-};
 
-// Reads the window's stored layout into a new TForm1: its settings, its controls with theirs,
-// and the binding of each event to its handler; then the create event and the native window.
-void ReadLayout(TForm1& form);
+  // The window's stored layout: its settings, its controls with theirs, and the binding of each
+  // event to its handler; then the create event and the native window.
+  void ReadLayout() override;
+};
 
 // The button pictures of the layout: 32 x 16 strips, the normal picture and its disabled twin.
 QImage PausePicture();

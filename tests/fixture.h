@@ -10,6 +10,6 @@
 inline std::unique_ptr<TForm1> MakeForm() {
   auto form = std::make_unique<TForm1>(nullptr);
   Form1 = form.get();
-  ReadLayout(*form);
+  form->ReadLayout();
   return form;
 }

@@ -1,28 +1,44 @@
 #include "accessible.h"
 
-#include "application.h"
-#include "bevel.h"
-#include "buttons.h"
-#include "form.h"
-#include "formwidgets.h"
-#include "label.h"
+#include "control.h"
 
 #include <QAccessibleWidget>
+#include <QWidget>
 
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
+// Client widgets and the parents whose controls they hold.
+std::unordered_map<const QObject*, TControlParent*>& Clients() {
+  static std::unordered_map<const QObject*, TControlParent*> clients;
+  return clients;
+}
+
 // Accessible objects of graphic controls, made when first asked for, kept until the control goes.
-std::unordered_map<const TGraphicControl*, QAccessible::Id>& Registry() {
-  static std::unordered_map<const TGraphicControl*, QAccessible::Id> registry;
+std::unordered_map<const TControl*, QAccessible::Id>& Registry() {
+  static std::unordered_map<const TControl*, QAccessible::Id> registry;
   return registry;
+}
+
+QAccessible::Role RoleOf(TAccessibleRole role) {
+  switch (role) {
+    case TAccessibleRole::StaticText:
+      return QAccessible::StaticText;
+    case TAccessibleRole::Button:
+      return QAccessible::Button;
+    case TAccessibleRole::Grouping:
+      return QAccessible::Grouping;
+    case TAccessibleRole::Client:
+      break;
+  }
+  return QAccessible::Client;
 }
 
 class GraphicControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
-  explicit GraphicControlAccessible(TGraphicControl* control) : control_(control) {}
+  explicit GraphicControlAccessible(TControl* control) : control_(control) {}
 
   bool isValid() const override { return Client() != nullptr; }
   QObject* object() const override { return nullptr; }
@@ -39,8 +55,7 @@ class GraphicControlAccessible : public QAccessibleInterface, public QAccessible
 
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QString();
-    if (auto* label = dynamic_cast<TLabel*>(control_)) return label->DisplayText();
-    return control_->Hint();
+    return control_->AccessibleName();
   }
   void setText(QAccessible::Text, const QString&) override {}
 
@@ -50,54 +65,65 @@ class GraphicControlAccessible : public QAccessibleInterface, public QAccessible
     return QRect(Client()->mapToGlobal(bounds.topLeft()), bounds.size());
   }
 
-  QAccessible::Role role() const override {
-    if (dynamic_cast<TLabel*>(control_) != nullptr) return QAccessible::StaticText;
-    if (dynamic_cast<TSpeedButton*>(control_) != nullptr) return QAccessible::Button;
-    if (dynamic_cast<TBevel*>(control_) != nullptr) return QAccessible::Grouping;
-    return QAccessible::Client;
-  }
+  QAccessible::Role role() const override { return RoleOf(control_->AccessibleRole()); }
 
   QAccessible::State state() const override {
     QAccessible::State s;
     s.invisible = Client() == nullptr || !Client()->isVisible();
     s.disabled = !control_->Enabled();
-    if (auto* button = SpeedButton()) {
+    if (control_->AccessibleCheckable()) {
       s.checkable = true;
-      s.checked = button->Down();
-      s.pressed = button->Pressing();
+      s.checked = control_->AccessibleChecked();
     }
+    s.pressed = control_->AccessiblePressed();
     return s;
   }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ActionInterface && SpeedButton() != nullptr)
+    if (type == QAccessible::ActionInterface && control_->AccessiblePressable())
       return static_cast<QAccessibleActionInterface*>(this);
     return nullptr;
   }
 
-  // The speed button has no keyboard focus; a screen reader's press action clicks it.
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& name) override {
-    TSpeedButton* button = SpeedButton();
-    if (name != pressAction() || button == nullptr || !button->Enabled()) return;
-    Application->SafeCall([button] { button->Click(); });
+    if (name != pressAction() || !control_->AccessiblePressable() || !control_->Enabled()) return;
+    TControl* control = control_;
+    SafeCall([control] { control->Click(); });
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  TSpeedButton* SpeedButton() const { return dynamic_cast<TSpeedButton*>(control_); }
   QWidget* Client() const {
     return control_->Parent() != nullptr ? control_->Parent()->ClientWidget() : nullptr;
   }
 
-  TGraphicControl* control_;
+  TControl* control_;
 };
 
+QAccessibleInterface* Of(TControl* control) {
+  auto& registry = Registry();
+  const auto it = registry.find(control);
+  if (it != registry.end()) return QAccessible::accessibleInterface(it->second);
+  auto* iface = new GraphicControlAccessible(control);
+  registry[control] = QAccessible::registerAccessibleInterface(iface);  // Qt's cache owns it
+  // The accessible object goes with the control.
+  control->SubscribeDestroy([](TComponent* gone) {
+    auto& r = Registry();
+    const auto found = r.find(static_cast<TControl*>(gone));
+    if (found == r.end()) return;
+    const QAccessible::Id id = found->second;
+    r.erase(found);
+    QAccessible::deleteAccessibleInterface(id);
+  });
+  return iface;
+}
+
 // The client area: its widgets as Qt lists them, then the graphic controls in creation order.
-class FormClientAccessible : public QAccessibleWidget {
+class ClientAccessible : public QAccessibleWidget {
  public:
-  explicit FormClientAccessible(FormClient* client)
-      : QAccessibleWidget(client, QAccessible::Client), client_(client) {}
+  ClientAccessible(QWidget* client, TControlParent* parent)
+      : QAccessibleWidget(client, QAccessible::Client), parent_(parent) {}
 
   int childCount() const override {
     return QAccessibleWidget::childCount() + static_cast<int>(Graphics().size());
@@ -106,7 +132,7 @@ class FormClientAccessible : public QAccessibleWidget {
   QAccessibleInterface* child(int index) const override {
     const int widgets = QAccessibleWidget::childCount();
     if (index < widgets) return QAccessibleWidget::child(index);
-    const std::vector<TGraphicControl*> graphics = Graphics();
+    const std::vector<TControl*> graphics = Graphics();
     if (index - widgets >= static_cast<int>(graphics.size())) return nullptr;
     return Of(graphics[index - widgets]);
   }
@@ -114,7 +140,7 @@ class FormClientAccessible : public QAccessibleWidget {
   int indexOfChild(const QAccessibleInterface* iface) const override {
     if (iface == nullptr) return -1;
     if (iface->object() != nullptr) return QAccessibleWidget::indexOfChild(iface);
-    const std::vector<TGraphicControl*> graphics = Graphics();
+    const std::vector<TControl*> graphics = Graphics();
     for (std::size_t i = 0; i < graphics.size(); ++i) {
       const auto it = Registry().find(graphics[i]);
       if (it != Registry().end() && QAccessible::accessibleInterface(it->second) == iface)
@@ -123,55 +149,39 @@ class FormClientAccessible : public QAccessibleWidget {
     return -1;
   }
 
-  // The form's own hit test, so that a frame does not hide the fields and buttons inside it.
+  // The parent's own hit test, so that a frame does not hide the fields and buttons inside it.
   QAccessibleInterface* childAt(int x, int y) const override {
-    TControl* control = client_->Form()->ControlAtPos(client_->mapFromGlobal(QPoint(x, y)));
-    if (auto* graphic = dynamic_cast<TGraphicControl*>(control)) return Of(graphic);
-    if (auto* windowed = dynamic_cast<TWinControl*>(control))
-      return QAccessible::queryAccessibleInterface(windowed->Widget());
-    return nullptr;
+    TControl* control = parent_->ControlAtPos(widget()->mapFromGlobal(QPoint(x, y)));
+    if (control == nullptr) return nullptr;
+    if (QWidget* w = control->FocusWidget()) return QAccessible::queryAccessibleInterface(w);
+    return control->IsWindowed() ? nullptr : Of(control);
   }
 
  private:
-  std::vector<TGraphicControl*> Graphics() const {
-    std::vector<TGraphicControl*> graphics;
-    for (TControl* c : client_->Form()->Controls())
-      if (auto* g = dynamic_cast<TGraphicControl*>(c)) graphics.push_back(g);
+  std::vector<TControl*> Graphics() const {
+    std::vector<TControl*> graphics;
+    for (TControl* c : parent_->Controls())
+      if (!c->IsWindowed()) graphics.push_back(c);
     return graphics;
   }
 
-  QAccessibleInterface* Of(TGraphicControl* control) const {
-    auto& registry = Registry();
-    const auto it = registry.find(control);
-    if (it != registry.end()) return QAccessible::accessibleInterface(it->second);
-    auto* iface = new GraphicControlAccessible(control);
-    registry[control] = QAccessible::registerAccessibleInterface(iface);  // Qt's cache owns it
-    return iface;
-  }
-
-  FormClient* client_;
+  TControlParent* parent_;
 };
 
-QAccessibleInterface* FormClientFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("FormClient"))
-    if (auto* client = qobject_cast<FormClient*>(object)) return new FormClientAccessible(client);
-  return nullptr;
+QAccessibleInterface* ClientFactory(const QString&, QObject* object) {
+  const auto it = Clients().find(object);
+  if (it == Clients().end()) return nullptr;
+  return new ClientAccessible(static_cast<QWidget*>(object), it->second);
 }
 
 }  // namespace
 
-void InstallFormAccessibility() {
+void RegisterAccessibleClient(QWidget* client, TControlParent* parent) {
   static bool installed = false;
-  if (installed) return;
-  installed = true;
-  QAccessible::installFactory(FormClientFactory);
-}
-
-void GraphicControlDestroyed(TGraphicControl* control) {
-  auto& registry = Registry();
-  const auto it = registry.find(control);
-  if (it == registry.end()) return;
-  const QAccessible::Id id = it->second;
-  registry.erase(it);
-  QAccessible::deleteAccessibleInterface(id);
+  if (!installed) {
+    installed = true;
+    QAccessible::installFactory(ClientFactory);
+  }
+  Clients()[client] = parent;
+  QObject::connect(client, &QObject::destroyed, [client] { Clients().erase(client); });
 }

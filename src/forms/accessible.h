@@ -1,10 +1,11 @@
 #pragma once
-// Accessibility for controls without a widget: a form's client area lists its graphic controls
-// (labels, speed buttons, bevels) to assistive technology beside its widgets.
+// Accessibility for controls without a widget: a parent's client area lists its graphic controls
+// (labels, speed buttons, bevels) to assistive technology beside its widgets. Each control says
+// what it is through its own accessible virtuals.
 
-class TGraphicControl;
+class QWidget;
+class TControlParent;
 
-// Teaches Qt's accessibility to describe form client areas; the first form calls it.
-void InstallFormAccessibility();
-// Drops the accessible object of a graphic control that is going away.
-void GraphicControlDestroyed(TGraphicControl* control);
+// Makes `client` describe the controls of `parent` to assistive technology, for as long as the
+// widget lives.
+void RegisterAccessibleClient(QWidget* client, TControlParent* parent);

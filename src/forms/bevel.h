@@ -14,6 +14,7 @@ class TBevel : public TGraphicControl {
   TBevelStyle Style() const { return style_; }
   void SetStyle(TBevelStyle style);
   void Paint(QPainter& painter) override;
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Grouping; }
 
  private:
   TBevelShape shape_ = TBevelShape::bsBox;

@@ -1,8 +1,6 @@
 #include "buttons.h"
 
-#include "application.h"
-#include "buttonwidgets.h"
-#include "form.h"
+#include "buttons_p.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -32,7 +30,8 @@ QImage DisabledPicture(const QImage& picture) {
   };
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
-      if (dark(x, y) && x + 1 < picture.width() && y + 1 < picture.height()) out.setPixel(x + 1, y + 1, white);
+      if (dark(x, y) && x + 1 < picture.width() && y + 1 < picture.height())
+        out.setPixel(x + 1, y + 1, white);
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
       if (dark(x, y)) out.setPixel(x, y, grey);
@@ -78,9 +77,15 @@ void GlyphPushButton::paintEvent(QPaintEvent*) {
 }
 
 void GlyphPushButton::keyPressEvent(QKeyEvent* event) {
-  // Enter is the form's: it clicks this button while it has the focus.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    event->ignore();
+    // Enter clicks a focused button at once; with Shift, Ctrl or Alt it is nobody's.
+    const auto mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods != 0) {
+      event->ignore();
+      return;
+    }
+    if (isEnabled()) SafeCall([this] { owner_->Click(); });
     return;
   }
   QPushButton::keyPressEvent(event);
@@ -89,11 +94,20 @@ void GlyphPushButton::keyPressEvent(QKeyEvent* event) {
 TBitBtn::TBitBtn(TComponent* AOwner) : TWinControl(AOwner), button_(new GlyphPushButton(this)) {
   SetWidget(button_);
   QObject::connect(button_, &QPushButton::clicked, button_,
-                   [this] { Application->SafeCall([this] { Click(); }); });
+                   [this] { SafeCall([this] { Click(); }); });
 }
 
 TBitBtn::~TBitBtn() {
-  if (Parent() != nullptr && default_) Parent()->SetDefaultButton(this, false);
+  if (Parent() != nullptr && default_) Parent()->SetDefaultControl(this, false);
+}
+
+void TBitBtn::ParentChanged() {
+  TWinControl::ParentChanged();
+  if (Parent() != nullptr && default_) Parent()->SetDefaultControl(this, true);
+}
+
+void TBitBtn::WindowFocusChanged() {
+  button_->update();
 }
 
 void TBitBtn::SetGlyph(const TGlyph& glyph) {
@@ -103,15 +117,19 @@ void TBitBtn::SetGlyph(const TGlyph& glyph) {
 
 void TBitBtn::SetDefault(bool isDefault) {
   default_ = isDefault;
-  if (Parent() != nullptr) Parent()->SetDefaultButton(this, isDefault);
+  if (Parent() != nullptr) Parent()->SetDefaultControl(this, isDefault);
 }
 
-void TBitBtn::SetCaption(const QString& caption) { caption_ = caption; }
+void TBitBtn::SetCaption(const QString& caption) {
+  caption_ = caption;
+}
 
-void TBitBtn::Click() { Raise(OnClick); }
+void TBitBtn::Click() {
+  Raise(OnClick);
+}
 
 bool TBitBtn::IsEnterTarget() const {
-  return Parent() != nullptr && Parent()->Window()->isActiveWindow() && Parent()->EnterTarget() == this;
+  return Parent() != nullptr && Parent()->IsActiveWindow() && Parent()->EnterTarget() == this;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,28 +201,20 @@ void TSpeedButton::MouseLeave() {
 void TSpeedButton::Paint(QPainter& p) {
   const QRect r(0, 0, Width(), Height());
   const bool sunken = down_ || pressing_;
-  const QColor light(255, 255, 255), dark(128, 128, 128);
-  auto edge = [&](const QColor& topLeft, const QColor& bottomRight) {
-    p.setPen(topLeft);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(bottomRight);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-  };
   const QColor face = ColorToQColor(clBtnFace);
   if (!flat_) {
     p.fillRect(r, face);
-    edge(sunken ? dark : light, sunken ? light : dark);
+    DrawEdge(p, r, sunken ? TEdgeCut::Lowered : TEdgeCut::Raised);
   } else if (sunken) {
     if (down_ && !MouseInControl() && !pressing_) {
       // Held down with the pointer elsewhere: a checkered face.
       p.fillRect(r.adjusted(1, 1, -1, -1), face);
-      p.fillRect(r.adjusted(1, 1, -1, -1), QBrush(light, Qt::Dense4Pattern));
+      p.fillRect(r.adjusted(1, 1, -1, -1),
+                 QBrush(ColorToQColor(clBtnHighlight), Qt::Dense4Pattern));
     }
-    edge(dark, light);
+    DrawEdge(p, r, TEdgeCut::Lowered);
   } else if (MouseInControl() && Enabled()) {
-    edge(light, dark);
+    DrawEdge(p, r, TEdgeCut::Raised);
   }
   if (!glyph_.IsEmpty()) {
     const QPixmap& pm = Enabled() ? glyph_.Normal() : glyph_.Disabled();

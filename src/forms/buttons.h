@@ -28,6 +28,7 @@ class TGlyph {
 // right, as a greyed button picture looks.
 QImage DisabledPicture(const QImage& picture);
 
+// A push button with a picture; it may be its window's default button, which Enter clicks.
 class TBitBtn : public TWinControl {
  public:
   explicit TBitBtn(TComponent* AOwner);
@@ -41,11 +42,18 @@ class TBitBtn : public TWinControl {
   void SetCaption(const QString& caption);
 
   // Clicks the button from the program or the keyboard: raises OnClick.
-  void Click();
+  void Click() override;
   TNotifyEvent OnClick;
 
   // True while this button is the one Enter would click: it wears a black frame then.
   bool IsEnterTarget() const;
+  // A focused button clicks itself on Enter.
+  bool TakesEnter() const override { return true; }
+  void WindowFocusChanged() override;
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Button; }
+
+ protected:
+  void ParentChanged() override;
 
  private:
   GlyphPushButton* button_;
@@ -54,6 +62,7 @@ class TBitBtn : public TWinControl {
   QString caption_;
 };
 
+// A flat button painted by its parent, usually a toggle.
 class TSpeedButton : public TGraphicControl {
  public:
   explicit TSpeedButton(TComponent* AOwner);
@@ -71,7 +80,7 @@ class TSpeedButton : public TGraphicControl {
   const TGlyph& Glyph() const { return glyph_; }
 
   // A click: flips Down (a toggle), then raises OnClick.
-  void Click();
+  void Click() override;
   TNotifyEvent OnClick;
 
   void Paint(QPainter& painter) override;
@@ -81,6 +90,13 @@ class TSpeedButton : public TGraphicControl {
   void MouseEnter() override;
   void MouseLeave() override;
   bool Pressing() const { return pressing_; }
+
+  // It has no keyboard focus; a screen reader's press action clicks it.
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Button; }
+  bool AccessiblePressable() const override { return true; }
+  bool AccessibleCheckable() const override { return true; }
+  bool AccessibleChecked() const override { return down_; }
+  bool AccessiblePressed() const override { return pressing_; }
 
  private:
   bool down_ = false;

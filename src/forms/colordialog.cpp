@@ -1,11 +1,22 @@
 #include "colordialog.h"
 
-#include "application.h"
+#include "translation.h"
 
 #include <QApplication>
 #include <QColorDialog>
 
 std::function<std::optional<TColor>(TColor)> TColorDialog::TestAnswer;
+
+namespace {
+// The window the picker belongs to: the active one, else the first of the program's windows
+// that shows.
+QWidget* DialogParent() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() == Qt::Window) return w;
+  return nullptr;
+}
+}  // namespace
 
 bool TColorDialog::Execute() {
   if (TestAnswer) {
@@ -14,11 +25,9 @@ bool TColorDialog::Execute() {
     color_ = *answer;
     return true;
   }
-  Application->UseToolkitTranslation();
+  UseToolkitTranslation();
   // Made when asked for, not at start-up: most runs never open it.
-  QWidget* parent = QApplication::activeWindow();
-  if (parent == nullptr && Application->MainForm() != nullptr) parent = Application->MainForm()->Window();
-  QColorDialog dialog(ColorToQColor(color_), parent);
+  QColorDialog dialog(ColorToQColor(color_), DialogParent());
   dialog.setWindowTitle(QStringLiteral("Szín"));
   if (dialog.exec() != QDialog::Accepted) return false;
   color_ = QColorToColor(dialog.selectedColor());

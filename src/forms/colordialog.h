@@ -1,7 +1,7 @@
 #pragma once
 // The colour picker, run modally.
 
-#include "component.h"
+#include "events.h"
 #include "graphics.h"
 
 #include <functional>

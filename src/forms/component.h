@@ -1,12 +1,13 @@
 #pragma once
-// The base of the component model: objects, owned components, events and errors.
+// The base of the component model: objects, components that belong to an owner, and a pointer to a
+// component that empties itself when the component goes.
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 class TObject {
@@ -14,21 +15,8 @@ class TObject {
   virtual ~TObject() = default;
 };
 
-// An event handler bound to a control's event; it gets the control that raised it.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-// An error raised by the component layer (or by a handler) inside an event.
-class Exception : public std::runtime_error {
- public:
-  explicit Exception(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
-  const QString& Message() const { return message_; }
-
- private:
-  QString message_;
-};
-
-// A component belongs to its owner, which destroys it; it carries a name and a free Tag.
+// A component belongs to its owner, which destroys it; it carries a name and a free Tag. Others
+// may ask to be told when it is destroyed.
 class TComponent : public TObject {
  public:
   explicit TComponent(TComponent* AOwner);
@@ -51,6 +39,13 @@ class TComponent : public TObject {
   int ComponentCount() const { return static_cast<int>(owned_.size()); }
   TComponent* Components(int i) const { return owned_.at(static_cast<std::size_t>(i)).get(); }
 
+  // The destroy notification: `handler` runs once when this component is destroyed, after the
+  // destructors of its own classes and before its owned components go. Returns a key for
+  // Unsubscribe.
+  using DestroyHandler = std::function<void(TComponent*)>;
+  std::size_t SubscribeDestroy(DestroyHandler handler);
+  void UnsubscribeDestroy(std::size_t key);
+
  protected:
   // Destroys the owned components, last created first.
   void DestroyComponents();
@@ -63,4 +58,41 @@ class TComponent : public TObject {
   std::int32_t tag_ = 0;
   bool loading_ = false;
   std::vector<std::unique_ptr<TComponent>> owned_;
+  std::size_t nextKey_ = 1;
+  std::vector<std::pair<std::size_t, DestroyHandler>> destroyHandlers_;
+};
+
+// A pointer to a component that becomes null when the component is destroyed.
+template <class T>
+class TGuardedPtr {
+ public:
+  TGuardedPtr() = default;
+  explicit TGuardedPtr(T* p) { Reset(p); }
+  ~TGuardedPtr() { Reset(nullptr); }
+  TGuardedPtr(const TGuardedPtr&) = delete;
+  TGuardedPtr& operator=(const TGuardedPtr&) = delete;
+  TGuardedPtr& operator=(T* p) {
+    Reset(p);
+    return *this;
+  }
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  operator T*() const { return p_; }
+
+  void Reset(T* p) {
+    if (p == p_) return;
+    if (p_ != nullptr) static_cast<TComponent*>(p_)->UnsubscribeDestroy(key_);
+    p_ = p;
+    key_ = 0;
+    if (p_ != nullptr)
+      key_ = static_cast<TComponent*>(p_)->SubscribeDestroy([this](TComponent*) {
+        p_ = nullptr;
+        key_ = 0;
+      });
+  }
+
+ private:
+  T* p_ = nullptr;
+  std::size_t key_ = 0;
 };

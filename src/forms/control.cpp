@@ -1,23 +1,28 @@
 #include "control.h"
 
-#include "accessible.h"
-#include "application.h"
-#include "form.h"
-
 #include <QWidget>
+
+#include <memory>
+
+void TControlParent::DetachControl(TControl* control) {
+  control->parent_ = nullptr;
+  control->ParentChanged();
+}
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
-  if (Application != nullptr) Application->ControlDestroyed(this);
+  // Called before the derived parts are gone from the parent's view: the parent must not ask
+  // anything virtual of the control from here on.
   if (parent_ != nullptr) parent_->RemoveControl(this);
 }
 
-void TControl::SetParent(TForm* parent) {
+void TControl::SetParent(TControlParent* parent) {
   if (parent == parent_) return;
   if (parent_ != nullptr) parent_->RemoveControl(this);
   parent_ = parent;
   if (parent_ != nullptr) parent_->InsertControl(this);
+  ParentChanged();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -55,8 +60,6 @@ void TControl::MouseLeave() {
   Raise(OnMouseLeave);
 }
 
-TGraphicControl::~TGraphicControl() { GraphicControlDestroyed(this); }
-
 void TGraphicControl::Invalidate() {
   if (Parent() != nullptr) Parent()->InvalidateClientRect(BoundsRect());
 }
@@ -71,47 +74,75 @@ void TGraphicControl::BoundsChanged(const QRect& oldBounds) {
 }
 
 TWinControl::~TWinControl() {
-  // The control owns its widget; the form destroys its controls before its own widgets.
-  std::unique_ptr<QWidget> owned(widget_);
-  widget_ = nullptr;
+  // The control owns its widget, which may already have gone with its parent's widgets.
+  std::unique_ptr<QWidget> owned(Widget());
+}
+
+QWidget* TWinControl::Widget() const {
+  return static_cast<QWidget*>(widget_.data());
+}
+
+bool TWinControl::Showing() const {
+  return Widget() != nullptr && Widget()->isVisible();
 }
 
 void TWinControl::SetWidget(QWidget* widget) {
   widget_ = widget;
-  widget_->setGeometry(BoundsRect());
-  widget_->setEnabled(Enabled());
+  widget->setGeometry(BoundsRect());
+  widget->setEnabled(Enabled());
   HintChanged();
 }
 
+QWidget* TWinControl::FocusWidget() const {
+  return Widget();
+}
+
+void TWinControl::ParentChanged() {
+  QWidget* w = Widget();
+  if (w == nullptr) return;
+  if (Parent() == nullptr) {
+    w->hide();
+    w->setParent(nullptr);
+    return;
+  }
+  w->setParent(Parent()->ClientWidget());
+  w->setGeometry(BoundsRect());
+  w->show();
+}
+
 void TWinControl::BoundsChanged(const QRect& oldBounds) {
-  if (widget_ != nullptr) widget_->setGeometry(BoundsRect());
+  if (QWidget* w = Widget()) w->setGeometry(BoundsRect());
   TControl::BoundsChanged(oldBounds);
 }
 
 void TWinControl::EnabledChanged() {
-  if (widget_ != nullptr) widget_->setEnabled(Enabled());
+  if (QWidget* w = Widget()) w->setEnabled(Enabled());
 }
 
 void TWinControl::HintChanged() {
-  if (widget_ == nullptr) return;
-  widget_->setAccessibleName(Hint());
+  QWidget* w = Widget();
+  if (w == nullptr) return;
+  w->setAccessibleName(Hint());
   // A compound control gets the focus through its inner field, which a screen reader announces.
-  if (QWidget* proxy = widget_->focusProxy()) proxy->setAccessibleName(Hint());
+  if (QWidget* proxy = w->focusProxy()) proxy->setAccessibleName(Hint());
 }
 
-void TWinControl::SetTabOrder(int order) { tabOrder_ = order; }
+void TWinControl::SetTabOrder(int order) {
+  tabOrder_ = order;
+}
 
 void TWinControl::SetTabStop(bool stop) {
   tabStop_ = stop;
-  if (widget_ != nullptr) widget_->setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
+  if (QWidget* w = Widget()) w->setFocusPolicy(stop ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void TWinControl::SetFocus() {
-  if (widget_ != nullptr) widget_->setFocus(Qt::OtherFocusReason);
+  if (QWidget* w = Widget()) w->setFocus(Qt::OtherFocusReason);
 }
 
 bool TWinControl::Focused() const {
-  if (widget_ == nullptr) return false;
-  const QWidget* f = widget_->window()->focusWidget();
-  return f != nullptr && (f == widget_ || widget_->isAncestorOf(f));
+  QWidget* w = Widget();
+  if (w == nullptr) return false;
+  const QWidget* f = w->window()->focusWidget();
+  return f != nullptr && (f == w || w->isAncestorOf(f));
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The form: a top-level window whose client area holds the controls, paints the graphic ones, and
-// can make every pixel of one key colour see-through.
+// The form: a top-level window whose client area holds the controls, paints the graphic ones,
+// keeps the keyboard focus in a tab order, and can make every pixel of one key colour see-through.
 
 #include "control.h"
 #include "graphics.h"
+#include "seethrough.h"
 
 #include <QRegion>
 #include <QString>
@@ -12,25 +13,25 @@
 #include <memory>
 #include <vector>
 
-class QImage;
 class QPainter;
 class QWidget;
-class TBitBtn;
 class FormWindow;
 class FormClient;
+class TFormHost;
 
 enum class TPosition { poDesigned, poScreenCenter };
-
-// The pixels of an image that are not the key colour, as a region.
-QRegion NonKeyRegion(const QImage& image, QRgb key);
 
 using TCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
-class TForm : public TComponent {
+class TForm : public TComponent, public TControlParent {
  public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
+
+  // Reads the form's stored layout: its settings, its controls with theirs and their event
+  // bindings, then EndLoading. A form class with a layout overrides it; the bare form has none.
+  virtual void ReadLayout();
 
   const QString& Caption() const { return caption_; }
   void SetCaption(const QString& caption);
@@ -90,40 +91,55 @@ class TForm : public TComponent {
 
   // The control under a point of the client area: windowed controls first, then graphic controls
   // from the last created to the first; nullptr for the bare form.
-  TControl* ControlAtPos(QPoint clientPos) const;
-  const std::vector<TControl*>& Controls() const { return controls_; }
-  TBitBtn* DefaultButton() const { return defaultButton_; }
-  // The button that Enter would click now: a focused button, else the default button.
-  TBitBtn* EnterTarget() const;
+  TControl* ControlAtPos(QPoint clientPos) const override;
+  const std::vector<TControl*>& Controls() const override { return controls_; }
+  // The button Enter clicks when no focused control takes Enter itself.
+  TControl* DefaultButton() const { return defaultControl_; }
+  // The control Enter would act on now: a focused control that takes Enter itself, else the
+  // default button.
+  TControl* EnterTarget() const override;
+  bool IsActiveWindow() const override;
 
   QWidget* Window() const;
-  QWidget* ClientWidget() const;
+  QWidget* ClientWidget() const override;
 
-  // --- used by the controls ---
-  void InsertControl(TControl* control);
-  void RemoveControl(TControl* control);
-  void SetDefaultButton(TBitBtn* button, bool isDefault);
-  void InvalidateClientRect(const QRect& rect);
-  void ControlBoundsChanged(TControl* control, const QRect& oldBounds);
-  // The see-through mask as it stands, in window coordinates (empty where there is none).
-  QRegion ColorKeyMask() const { return mask_; }
-  bool ColorKeyActive() const { return maskActive_; }
+  // The see-through shape as it stands, in window coordinates (empty where there is none).
+  QRegion ColorKeyMask() const { return shape_.Region(); }
+  bool ColorKeyActive() const { return shapeActive_; }
+  // For tests: keep the see-through shape on platforms without window shapes too, where it is
+  // worked out but not applied.
+  static void SetKeepShapeWithoutPlatform(bool keep);
 
-  // --- used by the form's own widgets ---
+  // For the layer's upper rooms: the application ends its loop when the main form's window
+  // closes; the pointer tracking looks again when a control moves.
+  std::function<void()> ClosedHook;
+  std::function<void()> ControlsMovedHook;
+
+ private:
+  friend class TFormHost;
+
+  // The parent interface, for the controls.
+  void InsertControl(TControl* control) override;
+  void RemoveControl(TControl* control) override;
+  void InvalidateClientRect(const QRect& rect) override;
+  void ControlBoundsChanged(TControl* control, const QRect& oldBounds) override;
+  void SetDefaultControl(TControl* control, bool isDefault) override;
+
+  // For the form's own widgets, through its host.
   void PaintClient(QPainter& painter, const QRect& rect);
   void ClientMouseEvent(int type, TMouseButton button, QPoint pos);
   void WindowResized();
   void WindowShownWithFrame();
-  void KeyEnter(QObject* target, bool& handled);
+  void KeyEnter();
   void NoteRepaint(QWidget* widget, const QRegion& region);
   void FocusChanged();
-  void UpdateMinimumSize();
+  void WindowClosed();
 
- private:
   void ApplyGeometry();
   void CreateHandle();
-  void ScheduleMaskUpdate();
-  void UpdateMask();
+  void UpdateMinimumSize();
+  void ScheduleShapeUpdate();
+  void UpdateShape();
   int FrameWidth() const;
   int FrameHeight() const;
 
@@ -148,15 +164,16 @@ class TForm : public TComponent {
   bool applyingGeometry_ = false;
 
   std::vector<TControl*> controls_;
-  TBitBtn* defaultButton_ = nullptr;
+  TControl* defaultControl_ = nullptr;
   TControl* mouseCapture_ = nullptr;
 
-  QRegion mask_;
-  QRegion maskDirty_;
-  bool maskActive_ = false;
-  bool maskScheduled_ = false;
-  bool renderingMask_ = false;
+  TSeeThroughShape shape_;
+  bool shapeActive_ = false;
+  bool shapeApplied_ = false;
+  bool shapeScheduled_ = false;
+  bool renderingShape_ = false;
 
+  std::unique_ptr<TFormHost> host_;
   std::unique_ptr<FormWindow> window_;
   FormClient* client_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "component.h"
 #include "control.h"
 #include "edit.h"
+#include "events.h"
 #include "form.h"
 #include "graphics.h"
 #include "label.h"

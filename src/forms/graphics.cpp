@@ -3,6 +3,7 @@
 #include "screen.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 
 #include <cmath>
@@ -31,6 +32,24 @@ QColor ColorToQColor(TColor color) {
 
 TColor QColorToColor(const QColor& color) {
   return RGBColor(color.red(), color.green(), color.blue());
+}
+
+void DrawEdge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+  p.setPen(topLeft);
+  p.drawLine(r.topLeft(), r.topRight());
+  p.drawLine(r.topLeft(), r.bottomLeft());
+  p.setPen(bottomRight);
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+  p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void DrawEdge(QPainter& p, const QRect& r, TEdgeCut cut) {
+  const QColor light = ColorToQColor(clBtnHighlight), dark = ColorToQColor(clBtnShadow);
+  if (cut == TEdgeCut::Raised) {
+    DrawEdge(p, r, light, dark);
+  } else {
+    DrawEdge(p, r, dark, light);
+  }
 }
 
 int EffectivePixelHeight(int height) {

@@ -5,9 +5,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
 
 #include <cstdint>
 #include <functional>
+
+class QPainter;
 
 // 0x00BBGGRR, or a system colour (high bit set, low byte the system colour's index).
 using TColor = std::uint32_t;
@@ -94,6 +97,14 @@ class TFont : public TObject {
   mutable QFont qfont_;
   mutable bool qfontValid_ = false;
 };
+
+// One rectangle's edge: the top and left lines in one colour, the bottom and right lines in the
+// other (drawn last, so they own the two corners they share). A raised edge is light at the top
+// left and dark at the bottom right, a lowered one the other way round.
+enum class TEdgeCut { Raised, Lowered };
+void DrawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft,
+              const QColor& bottomRight);
+void DrawEdge(QPainter& painter, const QRect& rect, TEdgeCut cut);
 
 // The pixel height Qt is asked for, for a font height as the controls store it.
 int EffectivePixelHeight(int height);

@@ -1,6 +1,6 @@
 #include "label.h"
 
-#include "form.h"
+#include "seethrough.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -123,7 +123,8 @@ void TLabel::BuildLayout() {
   ascent_ = fm.ascent();
   const qreal width = line.isValid() ? line.naturalTextWidth() : 0;
   const double w = std::ceil(width);
-  textSize_ = QSize(w > 1e9 ? 1000000000 : static_cast<int>(w), static_cast<int>(std::ceil(fm.height())));
+  textSize_ =
+      QSize(w > 1e9 ? 1000000000 : static_cast<int>(w), static_cast<int>(std::ceil(fm.height())));
 
   lines_.clear();
   const int thickness = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));

@@ -42,6 +42,11 @@ class TLabel : public TGraphicControl {
   // label's coordinates. Drawn once per strip of columns and kept until the label's looks change,
   // so that a label that only moves costs no drawing for its window's see-through mask.
   QRegion OpaqueRegion(int x0, int x1, QRgb key);
+  bool KnowsOwnShape() const override { return true; }
+  QRegion OwnShape(int x0, int x1, QRgb key) override { return OpaqueRegion(x0, x1, key); }
+
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::StaticText; }
+  QString AccessibleName() const override { return displayText_; }
 
  private:
   void TextChanged();

@@ -23,8 +23,13 @@ std::int32_t Random(std::int32_t n) {
   // worth speaking of for the small ranges used here.
   seed = seed * 134775813u + 1u;
   if (n <= 0) return 0;
-  return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed) * static_cast<std::uint32_t>(n)) >> 32);
+  return static_cast<std::int32_t>(
+      (static_cast<std::uint64_t>(seed) * static_cast<std::uint32_t>(n)) >> 32);
 }
 
-std::uint32_t RandSeed() { return seed; }
-void SetRandSeed(std::uint32_t s) { seed = s; }
+std::uint32_t RandSeed() {
+  return seed;
+}
+void SetRandSeed(std::uint32_t s) {
+  seed = s;
+}

@@ -19,4 +19,6 @@ int TScreen::Height() const {
   return s != nullptr ? s->geometry().height() : 0;
 }
 
-QPoint TScreen::CursorPos() const { return QCursor::pos(); }
+QPoint TScreen::CursorPos() const {
+  return QCursor::pos();
+}

@@ -1,7 +1,6 @@
 #include "spinedit.h"
 
-#include "application.h"
-#include "fieldwidgets.h"
+#include "field_p.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,9 +11,8 @@
 
 #include <limits>
 
-namespace {
 // The box behind a spin edit: a frame around the field and its two arrows.
-class SpinBox : public QWidget {
+class SpinEditBox : public QWidget {
  public:
   bool flat = true;
 
@@ -26,6 +24,7 @@ class SpinBox : public QWidget {
   }
 };
 
+namespace {
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -78,46 +77,32 @@ bool ParseSpinText(const QString& text, int& value) {
   return true;
 }
 
-TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner) {
-  auto* box = new SpinBox;
-  auto* row = new QHBoxLayout(box);
+TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomField(AOwner), box_(new SpinEditBox) {
+  auto* row = new QHBoxLayout(box_);
   row->setContentsMargins(1, 1, 1, 1);
   row->setSpacing(0);
-  edit_ = new FieldLineEdit(box);
-  row->addWidget(edit_, 1);
+  Edit()->setParent(box_);
+  row->addWidget(Edit(), 1);
   auto* arrows = new QVBoxLayout;
   arrows->setSpacing(0);
-  up_ = new QToolButton(box);
-  down_ = new QToolButton(box);
-  up_->setArrowType(Qt::UpArrow);
-  down_->setArrowType(Qt::DownArrow);
+  up_ = MakeArrowButton(box_, Qt::UpArrow, [this] { Step(+1); });
+  down_ = MakeArrowButton(box_, Qt::DownArrow, [this] { Step(-1); });
   for (QToolButton* b : {up_, down_}) {
-    b->setAutoRepeat(true);
-    b->setAutoRepeatDelay(400);
-    b->setAutoRepeatInterval(100);
-    b->setFocusPolicy(Qt::NoFocus);
     b->setFixedWidth(13);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     arrows->addWidget(b);
   }
   row->addLayout(arrows);
-  box->setFocusProxy(edit_);
-  SetWidget(box);
+  box_->setFocusProxy(Edit());
+  SetWidget(box_);
   ApplyLook();
-  font_.OnChange = [this] { ApplyLook(); };
 
-  QObject::connect(up_, &QToolButton::clicked, up_,
-                   [this] { Application->SafeCall([this] { Step(+1); }); });
-  QObject::connect(down_, &QToolButton::clicked, down_,
-                   [this] { Application->SafeCall([this] { Step(-1); }); });
-  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] {
-    if (settingText_ || Loading()) return;
-    Application->SafeCall([this] { Raise(OnChange); });
-  });
-  edit_->KeyHook = [this](QKeyEvent* e) {
-    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
-      const int direction = e->key() == Qt::Key_Up ? +1 : -1;
-      Application->SafeCall([this, direction] { Step(direction); });
+  SetArrowKeyStep([this](int direction) { Step(direction); });
+  Edit()->KeyFilter = [](QKeyEvent* e) {
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == 0) {
+      // Enter in the box is nobody's: it only beeps.
+      QApplication::beep();
       return true;
     }
     const QString t = e->text();
@@ -132,33 +117,16 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TWinControl(AOwner) {
     QApplication::beep();
     return true;
   };
-  edit_->FocusOutHook = [this] { Application->SafeCall([this] { FocusLeft(); }); };
-}
-
-TSpinEdit::~TSpinEdit() {
-  // A focused field loses the focus while its widget is taken down, after this object is gone:
-  // its focus-out must not reach FocusLeft then.
-  edit_->FocusOutHook = nullptr;
+  Edit()->FocusOutHook = [this] { SafeCall([this] { FocusLeft(); }); };
 }
 
 int TSpinEdit::Value() const {
   int v = 0;
-  return ParseSpinText(edit_->text(), v) ? v : minValue_;
+  return ParseSpinText(Text(), v) ? v : minValue_;
 }
 
-void TSpinEdit::SetValue(int value) { SetText(QString::number(value)); }
-
-QString TSpinEdit::Text() const { return edit_->text(); }
-
-void TSpinEdit::SetText(const QString& text) {
-  const QString before = edit_->text();
-  if (text == before) return;
-  settingText_ = true;
-  edit_->setText(text);
-  settingText_ = false;
-  // A text beyond the field's limit is cut to it, which may leave the field as it was.
-  if (edit_->text() == before) return;
-  if (!Loading()) Raise(OnChange);
+void TSpinEdit::SetValue(int value) {
+  SetText(QString::number(value));
 }
 
 void TSpinEdit::Step(int direction) {
@@ -171,28 +139,21 @@ void TSpinEdit::Step(int direction) {
 void TSpinEdit::FocusLeft() {
   // A number outside the range becomes the nearer bound; unreadable text is left as it is.
   int v = 0;
-  if (!ParseSpinText(edit_->text(), v)) return;
-  if (v < minValue_) SetValue(minValue_);
-  else if (v > maxValue_) SetValue(maxValue_);
-}
-
-void TSpinEdit::SetColor(TColor color) {
-  color_ = color;
-  ApplyLook();
+  if (!ParseSpinText(Text(), v)) return;
+  if (v < minValue_)
+    SetValue(minValue_);
+  else if (v > maxValue_)
+    SetValue(maxValue_);
 }
 
 void TSpinEdit::SetCtl3D(bool on) {
-  static_cast<SpinBox*>(Widget())->flat = !on;
-  Widget()->update();
+  box_->flat = !on;
+  box_->update();
 }
 
 void TSpinEdit::ApplyLook() {
-  QPalette pal = edit_->palette();
-  pal.setColor(QPalette::Base, ColorToQColor(color_));
-  pal.setColor(QPalette::Text, ColorToQColor(font_.Color()));
-  edit_->setPalette(pal);
-  edit_->setFont(font_.ToQFont());
-  QPalette boxPal = Widget()->palette();
-  boxPal.setColor(QPalette::Window, ColorToQColor(color_));
-  Widget()->setPalette(boxPal);
+  TCustomField::ApplyLook();
+  QPalette boxPal = box_->palette();
+  boxPal.setColor(QPalette::Window, ColorToQColor(Color()));
+  box_->setPalette(boxPal);
 }

@@ -1,13 +1,13 @@
 #include "timer.h"
 
-#include "application.h"
+#include "events.h"
 
 #include <QTimer>
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(std::make_unique<QTimer>()) {
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {
-    Application->SafeCall([this] {
+    SafeCall([this] {
       if (onTimer_) onTimer_(this);
     });
   });
@@ -32,8 +32,12 @@ void TTimer::SetOnTimer(TNotifyEvent handler) {
   UpdateTimer();
 }
 
-bool TTimer::Active() const { return timer_->isActive(); }
-int TTimer::RemainingTime() const { return timer_->isActive() ? timer_->remainingTime() : -1; }
+bool TTimer::Active() const {
+  return timer_->isActive();
+}
+int TTimer::RemainingTime() const {
+  return timer_->isActive() ? timer_->remainingTime() : -1;
+}
 
 void TTimer::UpdateTimer() {
   timer_->stop();

@@ -1,7 +1,7 @@
 #pragma once
 // A timer that raises its event every Interval milliseconds through the event loop.
 
-#include "component.h"
+#include "events.h"
 
 #include <memory>
 

@@ -1,8 +1,7 @@
 #include "updown.h"
 
-#include "application.h"
-#include "edit.h"
-#include "fieldwidgets.h"
+#include "field.h"
+#include "field_p.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -34,18 +33,8 @@ bool ParseUpDownText(const QString& text, int min, int max, int& value) {
 TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner) {
   auto* box = new QWidget;
   box->setFocusPolicy(Qt::NoFocus);
-  less_ = new QToolButton(box);
-  more_ = new QToolButton(box);
-  for (QToolButton* b : {less_, more_}) {
-    b->setAutoRepeat(true);
-    b->setAutoRepeatDelay(400);
-    b->setAutoRepeatInterval(100);
-    b->setFocusPolicy(Qt::NoFocus);
-  }
-  QObject::connect(less_, &QToolButton::clicked, less_,
-                   [this] { Application->SafeCall([this] { Step(-1); }); });
-  QObject::connect(more_, &QToolButton::clicked, more_,
-                   [this] { Application->SafeCall([this] { Step(+1); }); });
+  less_ = MakeArrowButton(box, Qt::DownArrow, [this] { Step(-1); });
+  more_ = MakeArrowButton(box, Qt::UpArrow, [this] { Step(+1); });
   layout_ = new QBoxLayout(QBoxLayout::BottomToTop, box);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
@@ -72,23 +61,38 @@ void TUpDown::SetOrientation(TUDOrientation orientation) {
   }
 }
 
-void TUpDown::SetAssociate(TEdit* edit) {
-  associate_ = edit;
+TUpDown::~TUpDown() {
+  if (associate_ != nullptr) associate_->SetArrowKeyStep(nullptr);
+}
+
+void TUpDown::SetAssociate(TCustomField* field) {
+  if (associate_ != nullptr) associate_->SetArrowKeyStep(nullptr);
+  associate_ = field;
   if (associate_ == nullptr) return;
   int v = 0;
   if (ParseUpDownText(associate_->Text(), min_, max_, v)) position_ = static_cast<std::int16_t>(v);
-  associate_->LineEdit()->KeyHook = [this](QKeyEvent* e) {
-    if (!arrowKeys_ || (e->key() != Qt::Key_Up && e->key() != Qt::Key_Down)) return false;
-    const int direction = e->key() == Qt::Key_Up ? +1 : -1;
-    Application->SafeCall([this, direction] { Step(direction); });
-    return true;
-  };
+  UpdateArrowKeys();
+}
+
+void TUpDown::SetArrowKeys(bool on) {
+  arrowKeys_ = on;
+  UpdateArrowKeys();
+}
+
+void TUpDown::UpdateArrowKeys() {
+  if (associate_ == nullptr) return;
+  if (arrowKeys_) {
+    associate_->SetArrowKeyStep([this](int direction) { Step(direction); });
+  } else {
+    associate_->SetArrowKeyStep(nullptr);
+  }
 }
 
 std::int16_t TUpDown::Position() {
   if (associate_ != nullptr) {
     int v = 0;
-    if (ParseUpDownText(associate_->Text(), min_, max_, v)) position_ = static_cast<std::int16_t>(v);
+    if (ParseUpDownText(associate_->Text(), min_, max_, v))
+      position_ = static_cast<std::int16_t>(v);
   }
   return position_;
 }

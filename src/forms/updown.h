@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class TEdit;
+class TCustomField;
 class QBoxLayout;
 class QToolButton;
 
@@ -14,9 +14,10 @@ enum class TUDOrientation { udVertical, udHorizontal };
 class TUpDown : public TWinControl {
  public:
   explicit TUpDown(TComponent* AOwner);
+  ~TUpDown() override;
 
-  TEdit* Associate() const { return associate_; }
-  void SetAssociate(TEdit* edit);
+  TCustomField* Associate() const { return associate_; }
+  void SetAssociate(TCustomField* field);
   std::int16_t Min() const { return min_; }
   void SetMin(std::int16_t min) { min_ = min; }
   std::int16_t Max() const { return max_; }
@@ -26,7 +27,7 @@ class TUpDown : public TWinControl {
   bool Wrap() const { return wrap_; }
   void SetWrap(bool wrap) { wrap_ = wrap; }
   bool ArrowKeys() const { return arrowKeys_; }
-  void SetArrowKeys(bool on) { arrowKeys_ = on; }
+  void SetArrowKeys(bool on);
   TUDOrientation Orientation() const { return orientation_; }
   void SetOrientation(TUDOrientation orientation);
 
@@ -41,7 +42,9 @@ class TUpDown : public TWinControl {
   void Step(int direction);
 
  private:
-  TEdit* associate_ = nullptr;
+  void UpdateArrowKeys();
+
+  TGuardedPtr<TCustomField> associate_;
   std::int16_t min_ = 0;
   std::int16_t max_ = 100;
   std::int16_t position_ = 0;

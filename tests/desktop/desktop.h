@@ -2,7 +2,7 @@
 // Helpers for tests that run a real ticker window on the virtual X display that
 // tools/xvfb-run.sh starts: openbox as window manager, a 1280 x 1024 screen, a solid blue desktop.
 
-#include "forms/fieldwidgets.h"
+#include <QLineEdit>
 #include "tests/fixture.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 // Text field, up-down arrows and spin box: when their change events come, and what their setters
 // do with an equal value.
-#include "forms/fieldwidgets.h"
+#include <QLineEdit>
 #include "forms/forms.h"
 
 #include <QtTest>

@@ -3,6 +3,7 @@
 // twice as large and nothing is cut off.
 #include "forms/application.h"
 #include "forms/graphics.h"
+#include "forms/platform.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -22,7 +22,7 @@
 #include <random>
 #include <vector>
 
-#include "forms/fieldwidgets.h"
+#include <QLineEdit>
 
 namespace {
 

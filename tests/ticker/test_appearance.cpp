@@ -2,7 +2,7 @@
 // pointer.
 #include "tests/fixture.h"
 
-#include "forms/fieldwidgets.h"
+#include <QLineEdit>
 
 #include <QCursor>
 #include <QImage>

@@ -2,7 +2,7 @@
 // pace that follows them.
 #include "tests/fixture.h"
 
-#include "forms/fieldwidgets.h"
+#include <QLineEdit>
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,5 +1,6 @@
 #pragma once
-// The Qt push button behind a TBitBtn.
+// The Qt push button behind a TBitBtn: it paints the picture and the default frame, and clicks
+// its button on Enter.
 
 #include <QPushButton>
 
