@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -437,6 +438,8 @@ void TForm::ClientMouseEvent(int type, TMouseButton button, QPoint pos) {
 
 void TForm::SetSeeThroughPath(TSeeThroughPath path) {
   path_ = path;
+  sentShape_ = QRegion();
+  if (shapeSettle_ != nullptr) shapeSettle_->stop();
   // The fonts and colours of the path's look: the controls draw again, and the whole window's
   // shape is read again once they have.
   SetSeeThroughLook(path == TSeeThroughPath::Alpha, transparentColorValue_);
@@ -496,7 +499,25 @@ void TForm::ApplyShape() {
     // The bounding shape in both paths: in the alpha path it holds every pixel with some alpha,
     // so the compositing manager blends all of them, the pointer passes through the rest, and a
     // compositing manager that goes leaves no black background behind before the path changes.
-    SetXWindowShape(handle, region);
+    if (path_ != TSeeThroughPath::Alpha) {
+      SetXWindowShape(handle, region);
+      return;
+    }
+    // Pixels that leave the alpha path's shape are transparent already, and leave the shape a
+    // moment later: xcompmgr now and then goes on showing what such a pixel showed before when
+    // it is cleared and taken out of the shape at once (1 run in 25 of the see-through tests).
+    // A gliding text thus keeps its last step's place in the shape until it rests.
+    SetXWindowShape(handle, region.united(sentShape_));
+    sentShape_ = region;
+    if (shapeSettle_ == nullptr) {
+      shapeSettle_ = new QTimer(window_.get());
+      shapeSettle_->setSingleShot(true);
+      QObject::connect(shapeSettle_, &QTimer::timeout, window_.get(), [this] {
+        QWindow* w = window_->windowHandle();
+        if (path_ == TSeeThroughPath::Alpha && w != nullptr) SetXWindowShape(w, sentShape_);
+      });
+    }
+    shapeSettle_->start(100);
     return;
   }
   // Wayland: the input region, in logical pixels. An empty region would mean no region at all

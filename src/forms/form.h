@@ -14,6 +14,7 @@
 #include <vector>
 
 class QPainter;
+class QTimer;
 class QWidget;
 class FormWindow;
 class FormClient;
@@ -181,6 +182,10 @@ class TForm : public TComponent, public TControlParent {
   bool shapeApplied_ = false;
   bool shapeScheduled_ = false;
   bool paintedOnce_ = false;
+  // The alpha path's shape as last sent, and the moment after which pixels that left it are
+  // taken out of it as well.
+  QRegion sentShape_;
+  QTimer* shapeSettle_ = nullptr;
 
   std::unique_ptr<TFormHost> host_;
   std::unique_ptr<FormWindow> window_;
