@@ -438,8 +438,10 @@ void TForm::ClientMouseEvent(int type, TMouseButton button, QPoint pos) {
 
 void TForm::SetSeeThroughPath(TSeeThroughPath path) {
   path_ = path;
+  // The alpha path may have left the window system a shape with a last step's pixels in it.
   sentShape_ = QRegion();
   if (shapeSettle_ != nullptr) shapeSettle_->stop();
+  shapeResend_ = true;
   // The fonts and colours of the path's look: the controls draw again, and the whole window's
   // shape is read again once they have.
   SetSeeThroughLook(path == TSeeThroughPath::Alpha, transparentColorValue_);
@@ -488,12 +490,13 @@ void TForm::UpdateShape() {
   if (device != nullptr && device->devType() == QInternal::Image)
     changed = shape_.Update(*static_cast<const QImage*>(device), key);
   store->endPaint();
-  if (changed && shapeApplied_) ApplyShape();
+  if ((changed || shapeResend_) && shapeApplied_) ApplyShape();
 }
 
 void TForm::ApplyShape() {
   QWindow* handle = window_->windowHandle();
   if (handle == nullptr) return;
+  shapeResend_ = false;
   const QRegion& region = shape_.Region();
   if (OnX()) {
     // The bounding shape in both paths: in the alpha path it holds every pixel with some alpha,

@@ -186,6 +186,9 @@ class TForm : public TComponent, public TControlParent {
   // taken out of it as well.
   QRegion sentShape_;
   QTimer* shapeSettle_ = nullptr;
+  // What the window system holds may differ from the shape (a new path): sent at the next update
+  // even when the shape itself did not change.
+  bool shapeResend_ = false;
 
   std::unique_ptr<TFormHost> host_;
   std::unique_ptr<FormWindow> window_;
