@@ -508,8 +508,8 @@ void TForm::ApplyShape() {
     }
     // Pixels that leave the alpha path's shape are transparent already, and leave the shape a
     // moment later: xcompmgr now and then goes on showing what such a pixel showed before when
-    // it is cleared and taken out of the shape at once (1 run in 25 of the see-through tests).
-    // A gliding text thus keeps its last step's place in the shape until it rests.
+    // it is cleared and taken out of the shape at once. A gliding text thus keeps its last
+    // step's place in the shape until it rests.
     SetXWindowShape(handle, region.united(sentShape_));
     sentShape_ = region;
     if (shapeSettle_ == nullptr) {

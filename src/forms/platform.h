@@ -16,7 +16,8 @@ class QWindow;
 
 // The Qt platform the program runs on, from QT_QPA_PLATFORM and DISPLAY: the user's choice when
 // set; else X ("xcb") whenever there is an X display, in a Wayland session too (XWayland), since
-// the see-through window needs X shapes; else empty, leaving Qt its own choice (Wayland).
+// there the window is centred and see-through with or without a compositing manager; else empty,
+// leaving Qt its own choice (Wayland).
 QByteArray ChoosePlatform(const QByteArray& requested, const QByteArray& display);
 
 // Starts Qt's application on the chosen platform. A missing display, one that refuses the
