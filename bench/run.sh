@@ -5,10 +5,12 @@
 # the spread of 50 ms tick intervals; the cost of one step and one tick by caption length.
 # Programs run interleaved (A B C A B C ...) so that a noisy machine shifts them alike.
 #
-#   bash bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR]
+#   bash bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR] [--compositor NAME]
 #
 # Defaults: 30 s per measurement, 2 repeats; --quick is 5 s and 2 repeats. --shots saves a
 # screenshot of each program's window as it is measured, to check what the measured run showed.
+# --compositor xcompmgr or picom runs that compositing manager beside openbox (the ticker then
+# takes its alpha path) and adds its CPU share in the same window as a column.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${HIRFUT_BUILD_DIR:-$here/build}
@@ -16,18 +18,23 @@ case "$build" in /*) ;; *) build="$here/$build" ;; esac
 seconds=30
 repeats=2
 shots=""
+compositor=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) seconds=5 ;;
     --seconds) seconds=$2; shift ;;
     --repeats) repeats=$2; shift ;;
     --shots) shots=$2; mkdir -p "$shots"; shift ;;
-    *) echo "usage: bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR]" >&2; exit 2 ;;
+    --compositor) compositor=$2; shift ;;
+    *)
+      echo "usage: bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR] [--compositor xcompmgr|picom]" >&2
+      exit 2
+      ;;
   esac
   shift
 done
 
-if [ ! -x "$build/bench/mapwait" ]; then
+if [ ! -x "$build/bench/mapwait" ] || [ ! -x "$build/tools/cmowner" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHIRFUT_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j2 >/dev/null || exit 1
 fi
@@ -54,7 +61,22 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 xsetroot -solid "#3050a0" 2>/dev/null || true
-trap 'kill "$wmpid" "$xpid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+cmpid=""
+case "$compositor" in
+  "") ;;
+  xcompmgr) xcompmgr >/dev/null 2>&1 & cmpid=$! ;;
+  # Xvfb has no GL: picom draws with XRender, and without a configuration file of the user's.
+  picom) picom --backend xrender --config /dev/null >/dev/null 2>&1 & cmpid=$! ;;
+  *) echo "bench/run.sh: unknown compositor $compositor (xcompmgr or picom)" >&2; exit 2 ;;
+esac
+trap 'kill $cmpid "$wmpid" "$xpid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+if [ -n "$cmpid" ]; then
+  # The compositor is there once it owns the screen's compositing-manager selection.
+  for _ in $(seq 1 100); do
+    [ "$("$build/tools/cmowner" 2>/dev/null)" = owned ] && break
+    sleep 0.05
+  done
+fi
 
 hz=$(getconf CLK_TCK)
 
@@ -64,13 +86,14 @@ now_ns() { date +%s%N; }
 # CPU % of one core between two tick counts over a wall time in nanoseconds.
 pct() { awk -v a="$1" -v b="$2" -v ns="$3" -v hz="$hz" 'BEGIN {printf "%.3f", (b - a) / hz / (ns / 1e9) * 100}'; }
 
-# Measures one CPU window of $seconds for pid $1: prints "own% xserver%".
+# Measures one CPU window of $seconds for pid $1: prints "own% xserver% compositor%" (the last
+# 0 without a compositor).
 measure() {
-  local a xa t0 b xb t1
-  a=$(ticks "$1"); xa=$(ticks "$xpid"); t0=$(now_ns)
+  local a xa ca=0 t0 b xb cb=0 t1
+  a=$(ticks "$1"); xa=$(ticks "$xpid"); [ -n "$cmpid" ] && ca=$(ticks "$cmpid"); t0=$(now_ns)
   sleep "$seconds"
-  b=$(ticks "$1"); xb=$(ticks "$xpid"); t1=$(now_ns)
-  echo "$(pct "$a" "$b" $((t1 - t0))) $(pct "$xa" "$xb" $((t1 - t0)))"
+  b=$(ticks "$1"); xb=$(ticks "$xpid"); [ -n "$cmpid" ] && cb=$(ticks "$cmpid"); t1=$(now_ns)
+  echo "$(pct "$a" "$b" $((t1 - t0))) $(pct "$xa" "$xb" $((t1 - t0))) $(pct "$ca" "$cb" $((t1 - t0)))"
 }
 
 # The ticker starts at 5 px every 500 ms: a click on each arrow of the speed control sets
@@ -80,7 +103,8 @@ ticker_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1;
 
 shot() { [ -n "$shots" ] && "$build/tools/screengrab" "$shots/$1.png" 2>/dev/null; }
 
-# run NAME PROGRAM: one run; appends "name cpu xcpu mem_kb map_ms [stand_cpu stand_xcpu]".
+# run NAME PROGRAM: one run; appends "name cpu xcpu ccpu mem_kb map_ms [stand_cpu stand_xcpu
+# stand_ccpu]".
 run() {
   local name=$1 prog=$2 out="$tmp/map.$RANDOM" pid="" mapped="" i
   "$build/bench/mapwait" "$out" "$prog" >/dev/null 2>&1 &
@@ -124,7 +148,7 @@ run() {
   echo "$name $glide $mem $mapped $extra" >>"$tmp/rows"
 }
 
-echo "Hírfutár benchmark: ${seconds} s per window, ${repeats} repeats, Xvfb + openbox on $DISPLAY"
+echo "Hírfutár benchmark: ${seconds} s per window, ${repeats} repeats, Xvfb + openbox${compositor:+ + $compositor} on $DISPLAY"
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for r in $(seq 1 "$repeats"); do
   run xlib_floor "$build/bench/xlib_floor"
@@ -140,31 +164,33 @@ awk -v repeats="$repeats" '
   }
   {
     n[$1]++; k = n[$1]
-    cpu[$1, k] = $2; xc[$1, k] = $3; mem[$1, k] = $4; map[$1, k] = $5
-    if (NF >= 7) { st[$1, k] = $6; sx[$1, k] = $7 }
+    cpu[$1, k] = $2; xc[$1, k] = $3; cc[$1, k] = $4; mem[$1, k] = $5; map[$1, k] = $6
+    if (NF >= 9) { st[$1, k] = $7; sx[$1, k] = $8; sc[$1, k] = $9 }
   }
   END {
     split("xlib_floor qt_floor hirfut", names, " ")
-    printf "\n%-12s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "peak MB", "map ms", "spread"
+    printf "\n%-12s %9s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "comp %", "peak MB", "map ms", "spread"
     for (p = 1; p <= 3; p++) {
       name = names[p]; m = n[name]
       if (m == 0) { printf "%-12s (no figures)\n", name; continue }
       lo = 1e9; hi = -1
       for (k = 1; k <= m; k++) {
-        a[k] = cpu[name, k]; b[k] = xc[name, k]; c[k] = mem[name, k]; d[k] = map[name, k]
+        a[k] = cpu[name, k]; b[k] = xc[name, k]; c[k] = mem[name, k]; d[k] = map[name, k]; e[k] = cc[name, k]
         if (a[k] < lo) lo = a[k]; if (a[k] > hi) hi = a[k]
       }
       C[name] = median(a, m); X[name] = median(b, m); M[name] = median(c, m) / 1024; T[name] = median(d, m)
+      K[name] = median(e, m)
       spread = C[name] > 0 ? (hi - lo) / C[name] * 100 : 0
-      printf "%-12s %9.3f %9.3f %10.1f %10.1f %8.0f%%\n", name, C[name], X[name], M[name], T[name], spread
+      printf "%-12s %9.3f %9.3f %9.3f %10.1f %10.1f %8.0f%%\n", name, C[name], X[name], K[name], M[name], T[name], spread
     }
     if (n["hirfut"] > 0) {
       m = n["hirfut"]
-      for (k = 1; k <= m; k++) { a[k] = st["hirfut", k]; b[k] = sx["hirfut", k] }
-      printf "%-12s %9.3f %9.3f %10s %10s\n", "hirfut stand", median(a, m), median(b, m), "", ""
+      for (k = 1; k <= m; k++) { a[k] = st["hirfut", k]; b[k] = sx["hirfut", k]; e[k] = sc["hirfut", k] }
+      printf "%-12s %9.3f %9.3f %9.3f %10s %10s\n", "hirfut stand", median(a, m), median(b, m), median(e, m), "", ""
       printf "\nratios of hirfut to the floors (aim in brackets)\n"
       if (C["xlib_floor"] > 0) printf "  CPU / Xlib floor CPU          %6.2f  (<= 3)\n", C["hirfut"] / C["xlib_floor"]
       if (X["xlib_floor"] > 0) printf "  X server / Xlib floor        %6.2f  (<= 1)\n", X["hirfut"] / X["xlib_floor"]
+      if (K["xlib_floor"] > 0) printf "  compositor / Xlib floor      %6.2f\n", K["hirfut"] / K["xlib_floor"]
       if (C["qt_floor"] > 0)   printf "  CPU / Qt floor CPU            %6.2f\n", C["hirfut"] / C["qt_floor"]
       if (M["qt_floor"] > 0)   printf "  peak memory / Qt floor       %6.2f  (<= 1.1)\n", M["hirfut"] / M["qt_floor"]
       if (T["qt_floor"] > 0)   printf "  time to map / Qt floor       %6.2f  (<= 1.2)\n", T["hirfut"] / T["qt_floor"]

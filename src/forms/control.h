@@ -126,11 +126,6 @@ class TControl : public TComponent {
   // The focus moved somewhere in the window, or the window was activated or deactivated.
   virtual void WindowFocusChanged() {}
 
-  // The see-through shape: whether the control can tell its own non-key pixels without its
-  // window being drawn, and those of the columns [x0, x1), in its own coordinates.
-  virtual bool KnowsOwnShape() const { return false; }
-  virtual QRegion OwnShape(int /*x0*/, int /*x1*/, QRgb /*key*/) { return QRegion(); }
-
   // Assistive technology: what the control is, its name and description, and whether a screen
   // reader may press it (it then shows a checked state when it is a toggle).
   virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::Client; }

@@ -306,8 +306,8 @@ void TCustomField::SetArrowKeyStep(std::function<void(int direction)> step) {
 void TCustomField::ApplyLook() {
   FieldLineEdit* edit = Edit();
   QPalette pal = edit->palette();
-  pal.setColor(QPalette::Base, ColorToQColor(color_));
-  pal.setColor(QPalette::Text, ColorToQColor(font_.Color()));
+  pal.setColor(QPalette::Base, PaintColor(color_));
+  pal.setColor(QPalette::Text, PaintColor(font_.Color()));
   edit->setPalette(pal);
   edit->setFont(font_.ToQFont());
 }

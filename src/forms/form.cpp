@@ -2,8 +2,10 @@
 
 #include "accessible.h"
 #include "formwindow_p.h"
+#include "platform.h"
 #include "screen.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -15,9 +17,12 @@
 namespace {
 bool keepShapeWithoutPlatform = false;
 
-// Only X windows take shapes.
-bool PlatformHasShapes() {
+bool OnX() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+// Every Wayland compositor blends windows with what lies behind them, and takes an input region.
+bool OnWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 }  // namespace
 
@@ -30,7 +35,7 @@ class TFormHost final : public FormWindowHost {
  public:
   explicit TFormHost(TForm* form) : form_(form) {}
   void PaintBorder(QPainter& painter, const QRect& rect) override {
-    painter.fillRect(rect, ColorToQColor(form_->Color()));
+    painter.fillRect(rect, PaintColor(form_->Color()));
   }
   void PaintClient(QPainter& painter, const QRect& rect) override {
     form_->PaintClient(painter, rect);
@@ -43,8 +48,8 @@ class TFormHost final : public FormWindowHost {
   void WindowClosed() override { form_->WindowClosed(); }
   void KeyEnter() override { form_->KeyEnter(); }
   void FocusChanged() override { form_->FocusChanged(); }
-  void Repainted(QWidget* widget, const QRegion& region) override {
-    form_->NoteRepaint(widget, region);
+  void Repainted(QWidget* widget, const QRegion& region, bool painted) override {
+    form_->NoteRepaint(widget, region, painted);
   }
 
  private:
@@ -62,6 +67,8 @@ TForm::TForm(TComponent* AOwner)
 }
 
 TForm::~TForm() {
+  // The fonts of other windows go back to hard edges and a painted key colour.
+  if (path_ == TSeeThroughPath::Alpha) SetSeeThroughLook(false, transparentColorValue_);
   // Controls first: each windowed control owns a widget that lives inside the form's window.
   DestroyComponents();
   // Controls owned elsewhere but placed here stay behind without a parent (their widgets leave
@@ -296,7 +303,7 @@ void TForm::FrameChanged() {
   // window stands can lag behind that placement: put the frame's corner where it belongs.
   w->setFramePosition(QPoint(left_, top_));
   if (shapeActive_) {
-    shape_.Invalidate(QRegion(window_->rect()));
+    shape_.Invalidate(ToDevicePixels(QRegion(window_->rect()), w->devicePixelRatio()));
     ScheduleShapeUpdate();
   }
 }
@@ -323,15 +330,31 @@ void TForm::CreateHandle() {
   if (handleAllocated_) return;
   window_->setWindowTitle(caption_);
   ApplyGeometry();
+  // The alpha path needs a window with an alpha channel, which is asked for before the native
+  // window is made. On X the window gets one whenever the server can shape it, compositing
+  // manager or not: one that starts later then finds the window ready, and the path changes
+  // without the window being made again (which would lose its place among the others, its focus
+  // and whatever the window manager keeps about it).
+  const bool platformShapes = transparentColor_ && ((OnX() && XShapesAvailable()) || OnWayland());
+  if (platformShapes) window_->setAttribute(Qt::WA_TranslucentBackground);
   window_->winId();
   handleAllocated_ = true;
-  if (QWindow* w = window_->windowHandle()) w->installEventFilter(window_.get());
-  if (transparentColor_ && (PlatformHasShapes() || keepShapeWithoutPlatform)) {
+  QWindow* w = window_->windowHandle();
+  if (w != nullptr) w->installEventFilter(window_.get());
+  if (platformShapes || (transparentColor_ && keepShapeWithoutPlatform)) {
     shapeActive_ = true;
-    shapeApplied_ = PlatformHasShapes();
+    shapeApplied_ = platformShapes;
+    offer_.shapes = true;
+    if (OnWayland()) {
+      offer_.alphaWindow = true;
+      offer_.compositor = true;
+    } else if (OnX()) {
+      offer_.alphaWindow = XWindowHasAlpha(w);
+      offer_.compositor =
+          WatchXCompositor(w, window_.get(), [this](bool running) { CompositorChanged(running); });
+    }
     new RepaintWatch(host_.get(), window_.get());  // owned by the window
-    shape_.Invalidate(QRegion(window_->rect()));
-    ScheduleShapeUpdate();
+    SetSeeThroughPath(ChooseSeeThroughPath(offer_));
   }
   UpdateMinimumSize();
 }
@@ -439,7 +462,7 @@ void TForm::ControlBoundsChanged(TControl*, const QRect&) {
 // Painting and the mouse
 
 void TForm::PaintClient(QPainter& painter, const QRect& rect) {
-  painter.fillRect(rect, ColorToQColor(color_));
+  painter.fillRect(rect, PaintColor(color_));
   for (TControl* c : controls_) {
     if (c->IsWindowed()) continue;
     const QRect bounds = c->BoundsRect();
@@ -474,10 +497,34 @@ void TForm::ClientMouseEvent(int type, TMouseButton button, QPoint pos) {
 // ---------------------------------------------------------------------------------------------
 // The see-through colour key
 
-void TForm::NoteRepaint(QWidget* widget, const QRegion& region) {
-  if (!shapeActive_ || renderingShape_ || widget == nullptr) return;
+void TForm::SetSeeThroughPath(TSeeThroughPath path) {
+  path_ = path;
+  // The alpha path may have left the window system a shape with a last step's pixels in it.
+  sentShape_ = QRegion();
+  if (shapeSettle_ != nullptr) shapeSettle_->stop();
+  shapeResend_ = true;
+  // The fonts and colours of the path's look: the controls draw again, and the whole window's
+  // shape is read again once they have.
+  SetSeeThroughLook(path == TSeeThroughPath::Alpha, transparentColorValue_);
+  window_->update();
+  if (QWindow* w = window_->windowHandle())
+    shape_.Invalidate(ToDevicePixels(QRegion(window_->rect()), w->devicePixelRatio()));
+  ScheduleShapeUpdate();
+}
+
+void TForm::CompositorChanged(bool running) {
+  offer_.compositor = running;
+  const TSeeThroughPath path = ChooseSeeThroughPath(offer_);
+  if (path != path_) SetSeeThroughPath(path);
+}
+
+void TForm::NoteRepaint(QWidget* widget, const QRegion& region, bool painted) {
+  if (!shapeActive_ || widget == nullptr) return;
+  QWindow* w = window_->windowHandle();
+  if (w == nullptr) return;
+  paintedOnce_ = paintedOnce_ || painted;
   const QPoint offset = widget == window_.get() ? QPoint() : widget->mapTo(window_.get(), QPoint());
-  shape_.Invalidate(region.translated(offset));
+  shape_.Invalidate(ToDevicePixels(region.translated(offset), w->devicePixelRatio()));
   ScheduleShapeUpdate();
 }
 
@@ -490,36 +537,55 @@ void TForm::ScheduleShapeUpdate() {
 
 void TForm::UpdateShape() {
   shapeScheduled_ = false;
-  QWindow* handle = window_->windowHandle();
-  if (!shapeActive_ || handle == nullptr || !shape_.Dirty()) return;
+  // Until Qt has painted the window once there is no picture to read.
+  if (!shapeActive_ || !paintedOnce_ || !shape_.Dirty()) return;
+  QBackingStore* store = window_->backingStore();
+  if (store == nullptr) return;
   const QRgb key = ColorToQColor(transparentColorValue_).rgb();
-  const QPoint origin = client_->pos();
+  // The shape is read from the window's own picture, the pixels Qt painted and sent to the
+  // screen, in device pixels: what shows is what is shaped, at every scale factor. Beginning a
+  // paint of nothing makes the store's picture current (after a resize, say) and changes no pixel.
+  store->beginPaint(QRegion());
+  bool changed = false;
+  QPaintDevice* device = store->paintDevice();
+  if (device != nullptr && device->devType() == QInternal::Image)
+    changed = shape_.Update(*static_cast<const QImage*>(device), key);
+  store->endPaint();
+  if ((changed || shapeResend_) && shapeApplied_) ApplyShape();
+}
 
-  TShapeScene scene;
-  scene.window = window_->rect();
-  scene.client = QRect(origin, QSize(ClientWidth(), ClientHeight()));
-  scene.backgroundIsKey = (ColorToQColor(color_).rgb() & 0xFFFFFFu) == (key & 0xFFFFFFu);
-  scene.pieces.reserve(controls_.size());
-  for (TControl* c : controls_) {
-    TShapePiece piece{c->BoundsRect().translated(origin), nullptr};
-    if (c->KnowsOwnShape())
-      piece.opaque = [c, key](int x0, int x1) { return c->OwnShape(x0, x1, key); };
-    scene.pieces.push_back(std::move(piece));
-  }
-  // The window's own picture of a rectangle, with the children drawn over the client area.
-  scene.render = [this, key](const QRect& r) {
-    QImage image(r.size(), QImage::Format_RGB32);
-    image.fill(key);
-    renderingShape_ = true;
-    window_->render(&image, QPoint(), QRegion(r),
-                    QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
-    renderingShape_ = false;
-    return NonKeyRegion(image, key).translated(r.topLeft());
-  };
-  if (!shape_.Update(scene) || !shapeApplied_) return;
-  // The whole shape in one request: the X server works out again what the window covers for every
-  // shape request, so a removal and an addition sent apart cost it more (measured). An empty shape
-  // would mean "no shape" to the window system; one pixel keeps the window see-through.
+void TForm::ApplyShape() {
+  QWindow* handle = window_->windowHandle();
+  if (handle == nullptr) return;
+  shapeResend_ = false;
   const QRegion& region = shape_.Region();
-  handle->setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+  if (OnX()) {
+    // The bounding shape in both paths: in the alpha path it holds every pixel with some alpha,
+    // so the compositing manager blends all of them, the pointer passes through the rest, and a
+    // compositing manager that goes leaves no black background behind before the path changes.
+    if (path_ != TSeeThroughPath::Alpha) {
+      SetXWindowShape(handle, region);
+      return;
+    }
+    // Pixels that leave the alpha path's shape are transparent already, and leave the shape a
+    // moment later: xcompmgr now and then goes on showing what such a pixel showed before when
+    // it is cleared and taken out of the shape at once. A gliding text thus keeps its last
+    // step's place in the shape until it rests.
+    SetXWindowShape(handle, region.united(sentShape_));
+    sentShape_ = region;
+    if (shapeSettle_ == nullptr) {
+      shapeSettle_ = new QTimer(window_.get());
+      shapeSettle_->setSingleShot(true);
+      QObject::connect(shapeSettle_, &QTimer::timeout, window_.get(), [this] {
+        QWindow* w = window_->windowHandle();
+        if (path_ == TSeeThroughPath::Alpha && w != nullptr) SetXWindowShape(w, sentShape_);
+      });
+    }
+    shapeSettle_->start(100);
+    return;
+  }
+  // Wayland: the input region, in logical pixels. An empty region would mean no region at all
+  // (input everywhere); one pixel keeps the pointer passing through.
+  const QRegion input = ToLogicalPixels(region, handle->devicePixelRatio());
+  handle->setMask(input.isEmpty() ? QRegion(0, 0, 1, 1) : input);
 }

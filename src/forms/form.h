@@ -104,9 +104,13 @@ class TForm : public TComponent, public TControlParent {
   QWidget* Window() const;
   QWidget* ClientWidget() const override;
 
-  // The see-through shape as it stands, in window coordinates (empty where there is none).
+  // The see-through shape as it stands: the window's painted pixels, in its device pixels (empty
+  // where there is none).
   QRegion ColorKeyMask() const { return shape_.Region(); }
   bool ColorKeyActive() const { return shapeActive_; }
+  // How the window shows its key colour as holes now; it follows a compositing manager that comes
+  // or goes while the program runs.
+  TSeeThroughPath SeeThroughPath() const { return path_; }
   // For tests: keep the see-through shape on platforms without window shapes too, where it is
   // worked out but not applied.
   static void SetKeepShapeWithoutPlatform(bool keep);
@@ -135,7 +139,7 @@ class TForm : public TComponent, public TControlParent {
   void WindowResized();
   void WindowShownWithFrame();
   void KeyEnter();
-  void NoteRepaint(QWidget* widget, const QRegion& region);
+  void NoteRepaint(QWidget* widget, const QRegion& region, bool painted);
   void FocusChanged();
   void WindowClosed();
 
@@ -150,6 +154,9 @@ class TForm : public TComponent, public TControlParent {
   void UpdateMinimumSize();
   void ScheduleShapeUpdate();
   void UpdateShape();
+  void ApplyShape();
+  void SetSeeThroughPath(TSeeThroughPath path);
+  void CompositorChanged(bool running);
   int FrameWidth() const;
   int FrameHeight() const;
 
@@ -185,10 +192,19 @@ class TForm : public TComponent, public TControlParent {
   TControl* mouseCapture_ = nullptr;
 
   TSeeThroughShape shape_;
+  TSeeThroughOffer offer_;
+  TSeeThroughPath path_ = TSeeThroughPath::None;
   bool shapeActive_ = false;
   bool shapeApplied_ = false;
   bool shapeScheduled_ = false;
-  bool renderingShape_ = false;
+  bool paintedOnce_ = false;
+  // The alpha path's shape as last sent, and the moment after which pixels that left it are
+  // taken out of it as well.
+  QRegion sentShape_;
+  QTimer* shapeSettle_ = nullptr;
+  // What the window system holds may differ from the shape (a new path): sent at the next update
+  // even when the shape itself did not change.
+  bool shapeResend_ = false;
 
   std::unique_ptr<TFormHost> host_;
   std::unique_ptr<FormWindow> window_;

@@ -122,7 +122,7 @@ bool RepaintWatch::eventFilter(QObject* watched, QEvent* event) {
   if (w == nullptr) return false;
   switch (event->type()) {
     case QEvent::Paint:
-      host_->Repainted(w, static_cast<QPaintEvent*>(event)->region());
+      host_->Repainted(w, static_cast<QPaintEvent*>(event)->region(), true);
       break;
     case QEvent::ChildAdded: {
       auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
@@ -133,7 +133,7 @@ bool RepaintWatch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
-      if (!w->isWindow()) host_->Repainted(w->parentWidget(), QRegion(w->geometry()));
+      if (!w->isWindow()) host_->Repainted(w->parentWidget(), QRegion(w->geometry()), false);
       break;
     default:
       break;

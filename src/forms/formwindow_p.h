@@ -24,8 +24,9 @@ class FormWindowHost {
   virtual void KeyEnter() = 0;
   // The focus moved within the window, or the window was activated or deactivated.
   virtual void FocusChanged() = 0;
-  // A widget of the window repainted a region (in the widget's coordinates).
-  virtual void Repainted(QWidget* widget, const QRegion& region) = 0;
+  // A widget of the window repainted a region (in the widget's coordinates), or (`painted` false)
+  // a child of it was shown, hidden, moved or resized over that region, which is painted next.
+  virtual void Repainted(QWidget* widget, const QRegion& region, bool painted) = 0;
 
  protected:
   ~FormWindowHost() = default;

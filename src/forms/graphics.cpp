@@ -6,8 +6,20 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+bool alphaLook = false;
+QRgb lookKey = 0;
+// Every font alive, to be told when the look changes.
+std::vector<TFont*>& Fonts() {
+  static std::vector<TFont*> fonts;
+  return fonts;
+}
+}  // namespace
 
 QColor ColorToQColor(TColor color) {
   if ((color & clSystemColor) == 0) {
@@ -34,6 +46,31 @@ TColor QColorToColor(const QColor& color) {
   return RGBColor(color.red(), color.green(), color.blue());
 }
 
+void SetSeeThroughLook(bool alpha, TColor key) {
+  const QRgb rgb = ColorToQColor(key).rgb() & 0xFFFFFFu;
+  if (alpha == alphaLook && (!alpha || rgb == lookKey)) return;
+  alphaLook = alpha;
+  lookKey = rgb;
+  // A font's owner may make or drop fonts while it draws again: a copy of the list is walked,
+  // each font looked up again before it is told.
+  const std::vector<TFont*> fonts = Fonts();
+  for (TFont* f : fonts) {
+    const auto& now = Fonts();
+    if (std::find(now.begin(), now.end(), f) == now.end()) continue;
+    f->Changed();
+  }
+}
+
+bool SmoothText() {
+  return alphaLook;
+}
+
+QColor PaintColor(TColor color) {
+  QColor c = ColorToQColor(color);
+  if (alphaLook && (c.rgb() & 0xFFFFFFu) == lookKey) c.setAlpha(0);
+  return c;
+}
+
 void DrawEdge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
   p.setPen(topLeft);
   p.drawLine(r.topLeft(), r.topRight());
@@ -58,6 +95,15 @@ int EffectivePixelHeight(int height) {
   long magnitude = height == 0 ? 13 : std::labs(static_cast<long>(height));
   if (magnitude > TFont::kMaxPixelHeight) magnitude = TFont::kMaxPixelHeight;
   return static_cast<int>(magnitude);
+}
+
+TFont::TFont() {
+  Fonts().push_back(this);
+}
+
+TFont::~TFont() {
+  auto& fonts = Fonts();
+  fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
 }
 
 void TFont::SetName(const QString& name) {
@@ -117,9 +163,10 @@ const QFont& TFont::ToQFont() const {
     f.setItalic(style_.Contains(TFontStyle::fsItalic));
     f.setUnderline(style_.Contains(TFontStyle::fsUnderline));
     f.setStrikeOut(style_.Contains(TFontStyle::fsStrikeOut));
-    // Text is drawn over the see-through key colour: smoothed edges would blend with it and leave
-    // a green fringe, so glyphs are drawn with hard edges.
-    f.setStyleStrategy(QFont::NoAntialias);
+    // Over a key colour that a 1-bit shape cuts out, smoothed edges would blend with it and
+    // leave a green fringe, so glyphs are drawn with hard edges there; in a window with an alpha
+    // channel they blend into what lies behind it.
+    f.setStyleStrategy(SmoothText() ? QFont::PreferAntialias : QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
     qfont_ = f;
     qfontValid_ = true;

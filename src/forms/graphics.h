@@ -32,6 +32,18 @@ constexpr TColor clMoneyGreen = RGBColor(192, 220, 192);
 QColor ColorToQColor(TColor color);
 TColor QColorToColor(const QColor& color);
 
+// How the see-through window the controls draw in wants the key colour and text drawn. In the
+// alpha look (a window with an alpha channel where a compositing manager runs) whatever would be
+// painted in the key colour is left transparent, and text is smoothed, its edges blending into
+// what lies behind the window. Otherwise (the look of a 1-bit shape, or of no see-through at all)
+// the key colour is painted as itself and text has hard edges, so that no blended edge pixel is
+// half key colour. A change tells every font's owner, which draws again.
+void SetSeeThroughLook(bool alpha, TColor key);
+bool SmoothText();
+// The colour to paint `color` with: ColorToQColor, but the key colour fully transparent in the
+// alpha look.
+QColor PaintColor(TColor color);
+
 enum class TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 // A set of font styles.
@@ -64,6 +76,11 @@ class TFontStyles {
 // colour and styles. Every real change notifies the control that owns the font.
 class TFont : public TObject {
  public:
+  TFont();
+  ~TFont() override;
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
+
   // The largest character height, in pixels, that is ever drawn or measured. A font asked for more
   // (a size typed into a box that does not clamp while typing) keeps the asked value but is drawn
   // at this height, so no glyph, label box or mask grows without bound.
@@ -82,12 +99,14 @@ class TFont : public TObject {
   void SetStyle(TFontStyles style);
   void Assign(const TFont& other);
 
-  // The Qt font this stands for, built once per change.
+  // The Qt font this stands for, built once per change (of the font, or of the see-through
+  // look, which decides whether its text is smoothed).
   const QFont& ToQFont() const;
 
   std::function<void()> OnChange;
 
  private:
+  friend void SetSeeThroughLook(bool alpha, TColor key);
   void Changed();
 
   QString name_ = QStringLiteral("MS Sans Serif");

@@ -1,10 +1,8 @@
 #include "label.h"
 
 #include "accessible.h"
-#include "seethrough.h"
 
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -13,8 +11,6 @@
 namespace {
 // Characters per painted piece: a long caption is drawn by the few pieces its visible part needs.
 constexpr int kPieceLength = 128;
-// Columns per strip of the label's cached mask.
-constexpr int kMaskStrip = 256;
 }  // namespace
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -33,14 +29,12 @@ void TLabel::SetCaption(const QString& caption) {
 void TLabel::SetColor(TColor color) {
   if (color == color_) return;
   color_ = color;
-  LooksChanged();
   Invalidate();
 }
 
 void TLabel::SetTransparent(bool transparent) {
   if (transparent == transparent_) return;
   transparent_ = transparent;
-  LooksChanged();
   Invalidate();
 }
 
@@ -58,14 +52,12 @@ void TLabel::SetShowAccelChar(bool show) {
 
 void TLabel::Loaded() {
   TGraphicControl::Loaded();
-  LooksChanged();
   BuildLayout();
   AdjustBounds();
 }
 
 void TLabel::TextChanged() {
   if (Loading()) return;
-  LooksChanged();
   Invalidate();
   BuildLayout();
   AdjustBounds();
@@ -185,7 +177,7 @@ void TLabel::AdjustBounds() {
 }
 
 void TLabel::Paint(QPainter& painter) {
-  if (!transparent_) painter.fillRect(QRect(0, 0, Width(), Height()), ColorToQColor(color_));
+  if (!transparent_) painter.fillRect(QRect(0, 0, Width(), Height()), PaintColor(color_));
   const QRectF clip = painter.clipBoundingRect();
   auto draw = [&](const QPointF& offset, const QColor& color) {
     painter.setPen(color);
@@ -198,57 +190,12 @@ void TLabel::Paint(QPainter& painter) {
     for (const QRect& r : lines_) painter.fillRect(r.translated(offset.toPoint()), color);
   };
   if (Enabled()) {
-    draw(QPointF(0, 0), ColorToQColor(font_.Color()));
+    // A text in the key colour is a hole: with hard edges exactly the key colour, in the alpha
+    // look not drawn at all (its smoothed edges would show as a pale green outline).
+    draw(QPointF(0, 0), PaintColor(font_.Color()));
   } else {
     // Greyed and embossed: highlight one pixel down and right, then shadow in place.
-    draw(QPointF(1, 1), ColorToQColor(clBtnHighlight));
-    draw(QPointF(0, 0), ColorToQColor(clBtnShadow));
+    draw(QPointF(1, 1), PaintColor(clBtnHighlight));
+    draw(QPointF(0, 0), PaintColor(clBtnShadow));
   }
-}
-
-void TLabel::LooksChanged() {
-  for (MaskCache& cache : maskCache_) {
-    cache.strips.clear();
-    cache.done.clear();
-  }
-}
-
-QRegion TLabel::OpaqueRegion(int x0, int x1, QRgb key) {
-  x0 = std::max(0, x0);
-  x1 = std::min(Width(), x1);
-  if (x1 <= x0 || Height() <= 0) return QRegion();
-  MaskCache& cache = maskCache_[Enabled() ? 1 : 0];
-  const QSize size(Width(), Height());
-  if (cache.key != key || cache.size != size) {
-    cache.key = key;
-    cache.size = size;
-    cache.strips.clear();
-    cache.done.clear();
-  }
-  const std::size_t count = static_cast<std::size_t>((size.width() + kMaskStrip - 1) / kMaskStrip);
-  if (cache.done.size() != count) {
-    cache.strips.assign(count, QRegion());
-    cache.done.assign(count, false);
-  }
-  QRegion region;
-  for (int s = x0 / kMaskStrip; s * kMaskStrip < x1; ++s) {
-    const auto i = static_cast<std::size_t>(s);
-    if (!cache.done[i]) {
-      const int left = s * kMaskStrip;
-      const int width = std::min(kMaskStrip, size.width() - left);
-      QImage image(width, size.height(), QImage::Format_RGB32);
-      image.fill(key);
-      {
-        QPainter painter(&image);
-        painter.translate(-left, 0);
-        // Drawn as the form draws it: clipped to the label's bounds.
-        painter.setClipRect(QRect(left, 0, width, size.height()));
-        Paint(painter);
-      }
-      cache.strips[i] = NonKeyRegion(image, key).translated(left, 0);
-      cache.done[i] = true;
-    }
-    region += cache.strips[i];
-  }
-  return region;
 }

@@ -38,13 +38,6 @@ class TLabel : public TGraphicControl {
   const QString& DisplayText() const { return displayText_; }
   int AccelIndex() const { return accelIndex_; }
 
-  // The pixels of the columns [x0, x1) that Paint leaves other than the key colour, in the
-  // label's coordinates. Drawn once per strip of columns and kept until the label's looks change,
-  // so that a label that only moves costs no drawing for its window's see-through mask.
-  QRegion OpaqueRegion(int x0, int x1, QRgb key);
-  bool KnowsOwnShape() const override { return true; }
-  QRegion OwnShape(int x0, int x1, QRgb key) override { return OpaqueRegion(x0, x1, key); }
-
   // A screen reader reads the text as shown, and hears of a new one once; moving is silent.
   TAccessibleRole AccessibleRole() const override { return TAccessibleRole::StaticText; }
   QString AccessibleName() const override { return displayText_; }
@@ -57,7 +50,6 @@ class TLabel : public TGraphicControl {
   void CaptionChanged();
   void BuildLayout();
   void AdjustBounds();
-  void LooksChanged();
 
   QString caption_;
   TFont font_;
@@ -77,14 +69,4 @@ class TLabel : public TGraphicControl {
   std::vector<QRect> lines_;  // strike-out and underlines
   QSize textSize_;
   qreal ascent_ = 0;
-
-  // OpaqueRegion's strips, one cache for the normal and one for the greyed look (a standing label
-  // blinks between them), each valid for one key colour and size.
-  struct MaskCache {
-    QRgb key = 0;
-    QSize size;
-    std::vector<QRegion> strips;
-    std::vector<bool> done;
-  };
-  MaskCache maskCache_[2];
 };

@@ -5,13 +5,20 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
+#include <QWindow>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -211,4 +218,158 @@ bool PointerOnWindowAbove(unsigned long window) {
   }
   free(tree);
   return oursAt >= 0 && underAt > oursAt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The see-through window on X
+
+namespace {
+
+
+xcb_window_t XWindow(QWindow* window) {
+  return window != nullptr ? static_cast<xcb_window_t>(window->winId()) : XCB_NONE;
+}
+
+struct Reply {
+  void operator()(void* p) const { std::free(p); }
+};
+
+bool Present(xcb_connection_t* c, xcb_extension_t* extension) {
+  const xcb_query_extension_reply_t* e = xcb_get_extension_data(c, extension);
+  return e != nullptr && e->present != 0;
+}
+
+// The screen's compositing-manager selection, _NET_WM_CM_S<n>, n being the number of the
+// window's screen (the one whose root it stands on).
+xcb_atom_t CompositorSelection(xcb_connection_t* c, xcb_window_t window) {
+  std::unique_ptr<xcb_get_geometry_reply_t, Reply> geometry(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+  if (!geometry) return XCB_NONE;
+  int n = 0;
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0; xcb_screen_next(&it), ++n)
+    if (it.data->root == geometry->root) break;
+  const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(n);
+  std::unique_ptr<xcb_intern_atom_reply_t, Reply> atom(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
+  return atom ? atom->atom : XCB_NONE;
+}
+
+bool SelectionOwned(xcb_connection_t* c, xcb_atom_t selection) {
+  std::unique_ptr<xcb_get_selection_owner_reply_t, Reply> owner(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+  return owner && owner->owner != XCB_NONE;
+}
+
+// The windows that follow the compositing manager, and the X events that tell of it: XFixes
+// reports every change of a selection's owner (Qt asks for the same reports on its own window,
+// so one change may come twice; only a change of state is passed on).
+struct CompositorWatch {
+  QPointer<QObject> context;
+  xcb_atom_t selection;
+  bool running;
+  std::function<void(bool)> changed;
+};
+
+class CompositorEvents : public QAbstractNativeEventFilter {
+ public:
+  std::vector<CompositorWatch> watches;
+  uint8_t selectionNotify = 0;
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != selectionNotify) return false;
+    const auto* n = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(e);
+    Tell(n->selection, n->owner != XCB_NONE);
+    return false;
+  }
+
+  void Tell(xcb_atom_t selection, bool running) {
+    watches.erase(std::remove_if(watches.begin(), watches.end(),
+                                 [](const CompositorWatch& w) { return w.context.isNull(); }),
+                  watches.end());
+    // A watcher may start or end watches while it is told: each is told from a copy.
+    std::vector<std::function<void(bool)>> tell;
+    for (CompositorWatch& w : watches) {
+      if (w.selection != selection || w.running == running) continue;
+      w.running = running;
+      tell.push_back(w.changed);
+    }
+    for (const auto& f : tell) f(running);
+  }
+};
+CompositorEvents compositorEvents;
+QPointer<QCoreApplication> compositorApplication;
+
+}  // namespace
+
+bool XShapesAvailable() {
+  xcb_connection_t* c = XConnection();
+  return c != nullptr && Present(c, &xcb_shape_id);
+}
+
+bool XWindowHasAlpha(QWindow* window) {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr) return false;
+  std::unique_ptr<xcb_get_geometry_reply_t, Reply> geometry(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, XWindow(window)), nullptr));
+  return geometry && geometry->depth == 32;
+}
+
+void SetXWindowShape(QWindow* window, const QRegion& devicePixels) {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr || !Present(c, &xcb_shape_id)) return;
+  std::vector<xcb_rectangle_t> rects;
+  rects.reserve(static_cast<std::size_t>(devicePixels.rectCount()));
+  for (const QRect& r : devicePixels)
+    rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                     static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+  // The whole shape in one request: the X server works out again what the window covers for
+  // every shape request, so a removal and an addition sent apart cost it more (measured).
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+                       XWindow(window), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
+  xcb_flush(c);
+}
+
+bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool)> changed) {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr || context == nullptr) return false;
+  const xcb_atom_t selection = CompositorSelection(c, XWindow(window));
+  if (selection == XCB_NONE) return false;
+  bool events = false;
+  if (Present(c, &xcb_xfixes_id)) {
+    std::unique_ptr<xcb_xfixes_query_version_reply_t, Reply> version(xcb_xfixes_query_version_reply(
+        c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    events = version != nullptr;
+  }
+  if (events) {
+    compositorEvents.selectionNotify =
+        xcb_get_extension_data(c, &xcb_xfixes_id)->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    // Reports go to the window's root: the selection belongs to its screen.
+    std::unique_ptr<xcb_get_geometry_reply_t, Reply> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, XWindow(window)), nullptr));
+    if (geometry)
+      xcb_xfixes_select_selection_input(
+          c, geometry->root, selection,
+          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    if (compositorApplication != QCoreApplication::instance()) {
+      compositorApplication = QCoreApplication::instance();
+      QCoreApplication::instance()->installNativeEventFilter(&compositorEvents);
+    }
+  }
+  // Asked after the reports are wanted, so that no change falls between the two.
+  const bool running = SelectionOwned(c, selection);
+  compositorEvents.watches.push_back({context, selection, running, std::move(changed)});
+  if (!events) {
+    // Without XFixes the owner is asked again once a second.
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [c, selection] {
+      compositorEvents.Tell(selection, SelectionOwned(c, selection));
+    });
+    poll->start(1000);
+  }
+  return running;
 }

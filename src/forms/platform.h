@@ -1,6 +1,7 @@
 #pragma once
 // The platform under the program: which Qt platform to use, whether its display can be reached,
-// starting Qt on it, and watching the X events that matter to the pointer tracking.
+// starting Qt on it, watching the X events that matter to the pointer tracking, and what the
+// see-through window needs of X: shapes, a window's alpha channel, and the compositing manager.
 
 #include <QByteArray>
 #include <QString>
@@ -9,10 +10,14 @@
 #include <memory>
 
 class QApplication;
+class QObject;
+class QRegion;
+class QWindow;
 
 // The Qt platform the program runs on, from QT_QPA_PLATFORM and DISPLAY: the user's choice when
 // set; else X ("xcb") whenever there is an X display, in a Wayland session too (XWayland), since
-// the see-through window needs X shapes; else empty, leaving Qt its own choice (Wayland).
+// there the window is centred and see-through with or without a compositing manager; else empty,
+// leaving Qt its own choice (Wayland).
 QByteArray ChoosePlatform(const QByteArray& requested, const QByteArray& display);
 
 // Starts Qt's application on the chosen platform. A missing display, one that refuses the
@@ -38,3 +43,17 @@ bool PointerOnWindowAbove(unsigned long window);
 
 // Ends the program now: one line on standard error, prefixed with `title`, and exit status 1.
 [[noreturn]] void FatalExit(const QString& title, const QString& message);
+
+// --- The see-through window on X (all of it false, or doing nothing, off X) ---
+
+// Whether the X server can give windows a shape (the SHAPE extension).
+bool XShapesAvailable();
+// Whether a native X window has an alpha channel (a 32-bit visual).
+bool XWindowHasAlpha(QWindow* window);
+// Sets the bounding shape of a native X window to a region of its device pixels: only there is it
+// drawn, and only there does the pointer reach it. An empty region leaves nothing of it.
+void SetXWindowShape(QWindow* window, const QRegion& devicePixels);
+// Follows the compositing manager of the window's screen, the owner of the screen's
+// _NET_WM_CM_S<n> selection: while `context` lives, `changed` is told true when one takes the
+// screen and false when it goes. Returns whether one runs now.
+bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool running)> changed);

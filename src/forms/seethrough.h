@@ -1,45 +1,52 @@
 #pragma once
-// The see-through shape: the pixels of a window that are not its key colour, as a region, kept up
-// to date piece by piece. Pure region arithmetic: nothing here talks to a window system.
+// The see-through window: which way it shows its key colour as holes, and the shape of the pixels
+// it paints, kept up to date piece by piece in device pixels. Pure picture and region arithmetic:
+// nothing here talks to a window system.
 
 #include <QImage>
 #include <QRect>
 #include <QRegion>
 
-#include <functional>
-#include <vector>
+// The two ways a window shows what is painted in its key colour as holes (both keep the frame):
+// - Shape: on an X server without a compositing manager, the window's 1-bit shape is the set of
+//   pixels not in the key colour; text has hard edges, since a blended edge pixel would be
+//   neither in nor out.
+// - Alpha: where a compositing manager runs (and on Wayland), a window with an alpha channel
+//   leaves what would be key colour transparent and smooths its text; its shape (on X) or input
+//   region (on Wayland) is the set of painted pixels, so the pointer passes through the holes.
+// None: the platform offers neither, and the window shows its background colour.
+enum class TSeeThroughPath { None, Shape, Alpha };
 
-// The pixels of an image that are not the key colour (alpha ignored), as a region. Rows with the
-// same runs as the row above extend its band, so large solid areas stay a handful of rectangles.
-QRegion NonKeyRegion(const QImage& image, QRgb key);
-
-// One control's part of the window, for the shape: its rectangle in window coordinates and, when
-// the control can tell its own non-key pixels without the window being drawn, a way to ask for the
-// columns [x0, x1) of them (in the control's coordinates).
-struct TShapePiece {
-  QRect bounds;
-  std::function<QRegion(int x0, int x1)> opaque;
+// What the platform under a window offers.
+struct TSeeThroughOffer {
+  bool shapes = false;       // the window can be given a shape (or an input region)
+  bool alphaWindow = false;  // the window has an alpha channel
+  bool compositor = false;   // a compositing manager blends windows with what lies behind
 };
+TSeeThroughPath ChooseSeeThroughPath(const TSeeThroughOffer& offer);
 
-// The whole picture of the window, as far as the shape goes.
-struct TShapeScene {
-  QRect window;          // the window, in its own coordinates
-  QRect client;          // the client area, in window coordinates
-  bool backgroundIsKey;  // the border and the bare client area show the key colour
-  std::vector<TShapePiece> pieces;
-  // Draws a rectangle of the window as it shows and returns its non-key pixels (window
-  // coordinates): the last resort for what no piece knows.
-  std::function<QRegion(const QRect& rect)> render;
-};
+// The painted pixels of an area of an image: those with some alpha that are not exactly the key
+// colour, fully opaque. For an image without alpha that is every pixel not in the key colour.
+// The region is in the image's pixels, clipped to the image.
+QRegion PaintedRegion(const QImage& image, const QRect& area, QRgb key);
+// The same for the whole image.
+QRegion PaintedRegion(const QImage& image, QRgb key);
 
-// The shape of one window, kept incrementally: areas are marked dirty as they are repainted, and
-// an update works out only those again.
+// The device pixels a region of logical pixels covers at a device pixel ratio (rounded outwards,
+// as painting at that ratio touches them), and the logical pixels that cover a region of device
+// pixels.
+QRegion ToDevicePixels(const QRegion& logical, qreal ratio);
+QRegion ToLogicalPixels(const QRegion& device, qreal ratio);
+
+// The shape of one window, in its device pixels, kept incrementally: areas are marked dirty as they
+// are repainted, and an update reads only those again from the window's picture.
 class TSeeThroughShape {
  public:
-  void Invalidate(const QRegion& region) { dirty_ += region; }
+  void Invalidate(const QRegion& devicePixels) { dirty_ += devicePixels; }
   bool Dirty() const { return !dirty_.isEmpty(); }
-  // Works the dirty areas out again; true when the shape changed.
-  bool Update(const TShapeScene& scene);
+  // Reads the dirty areas of the window's picture (device pixels, at its present size) again;
+  // true when the shape changed.
+  bool Update(const QImage& picture, QRgb key);
   const QRegion& Region() const { return region_; }
   void Clear() {
     region_ = QRegion();
@@ -49,4 +56,5 @@ class TSeeThroughShape {
  private:
   QRegion region_;
   QRegion dirty_;
+  bool known_ = false;  // region_ has been worked out at least once
 };

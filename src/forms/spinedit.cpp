@@ -175,6 +175,6 @@ void TSpinEdit::SetCtl3D(bool on) {
 void TSpinEdit::ApplyLook() {
   TCustomField::ApplyLook();
   QPalette boxPal = box_->palette();
-  boxPal.setColor(QPalette::Window, ColorToQColor(Color()));
+  boxPal.setColor(QPalette::Window, PaintColor(Color()));
   box_->setPalette(boxPal);
 }

@@ -1,4 +1,4 @@
-// The see-through shape: the non-key region of a picture, and the shape a form keeps up to date
+// The see-through shape: the painted region of a picture, and the shape a form keeps up to date
 // piece by piece, which must always equal the shape of the whole window drawn afresh.
 #include "forms/forms.h"
 #include "forms/seethrough.h"
@@ -12,8 +12,7 @@ namespace {
 
 constexpr QRgb kKey = 0xFFC0DCC0;  // clMoneyGreen
 
-// A picture from rows of characters: '.' is the key colour, 'k' black, 'a' the key colour with
-// no alpha, 't' black with no alpha.
+// A picture from rows of characters: '.' is the key colour, 'k' black.
 QImage Picture(const QStringList& rows) {
   QImage image(rows.isEmpty() ? 0 : static_cast<int>(rows[0].size()), static_cast<int>(rows.size()),
                QImage::Format_ARGB32);
@@ -51,7 +50,7 @@ QRegion FullShape(QWidget* window) {
   image.fill(kKey);
   window->render(&image, QPoint(), QRegion(),
                  QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
-  return NonKeyRegion(image, kKey);
+  return PaintedRegion(image, kKey);
 }
 
 int Area(const QRegion& region) {
@@ -78,12 +77,12 @@ class SeeThroughTest : public QObject {
     TForm::SetKeepShapeWithoutPlatform(true);
   }
   void cleanupTestCase() { TForm::SetKeepShapeWithoutPlatform(false); }
-  void nonKeyRegion_data();
-  void nonKeyRegion();
+  void paintedRegion_data();
+  void paintedRegion();
   void keptShapeEqualsAFullRender();
 };
 
-void SeeThroughTest::nonKeyRegion_data() {
+void SeeThroughTest::paintedRegion_data() {
   QTest::addColumn<QStringList>("rows");
   QTest::addColumn<QRegion>("expected");
   QTest::addColumn<int>("rectangles");
@@ -98,15 +97,13 @@ void SeeThroughTest::nonKeyRegion_data() {
       << QStringList{"kk..", "kk..", "kkkk"} << Rects({{0, 0, 2, 2}, {0, 2, 4, 1}}) << 2;
   QTest::newRow("runs at both edges of a row")
       << QStringList{"k..k"} << Rects({{0, 0, 1, 1}, {3, 0, 1, 1}}) << 2;
-  QTest::newRow("alpha is ignored: key colour without alpha is key, black without alpha is not")
-      << QStringList{"a.t", "..."} << QRegion(2, 0, 1, 1) << 1;
 }
 
-void SeeThroughTest::nonKeyRegion() {
+void SeeThroughTest::paintedRegion() {
   QFETCH(QStringList, rows);
   QFETCH(QRegion, expected);
   QFETCH(int, rectangles);
-  const QRegion region = NonKeyRegion(Picture(rows), kKey);
+  const QRegion region = PaintedRegion(Picture(rows), kKey);
   QCOMPARE(region, expected);
   QCOMPARE(region.rectCount(), rectangles);
 }

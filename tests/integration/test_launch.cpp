@@ -322,10 +322,6 @@ void LaunchTest::scaleTwoDoublesEverything() {
 
   // The see-through key colour shows nowhere.
   QCOMPARE(one.keyPixels, 0);
-  QEXPECT_FAIL("",
-               "the see-through shape is found in logical pixels: at scale 2 key-colour fringes "
-               "stay around the text and the frame lines",
-               Continue);
   QCOMPARE(two.keyPixels, 0);
 }
 

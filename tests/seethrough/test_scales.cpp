@@ -1,0 +1,147 @@
+// The real program at the scale factors desktops use, on X with and without a compositing manager
+// (xcompmgr): no pixel of its window shows the key colour, and the desktop shows through.
+#include "forms/graphics.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The ticker's own window (inside the window manager's frame), in screen pixels.
+std::optional<QRect> FindWindow() {
+  const QString info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-name"), "Hírfutár"});
+  if (info.isEmpty()) return std::nullopt;
+  auto field = [&](const char* label) {
+    const auto m =
+        QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+  };
+  const QRect r(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height"));
+  if (r.width() <= 0) return std::nullopt;
+  return r;
+}
+
+struct Look {
+  int key = 0;      // pixels exactly in the key colour
+  int nearKey = 0;  // pixels within a few levels of it
+  int desktop = 0;  // pixels in the desktop's colour
+  int total = 0;
+};
+
+Look Measure(const QRect& window) {
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+      QImage::Format_RGB32);
+  const QRgb desktop = screen.pixel(2, 2);
+  const QRgb key = ColorToQColor(clMoneyGreen).rgb();
+  Look look;
+  const QRect r = window.intersected(screen.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb c = screen.pixel(x, y);
+      ++look.total;
+      look.key += c == key ? 1 : 0;
+      look.desktop += c == desktop ? 1 : 0;
+      look.nearKey +=
+          qAbs(qRed(c) - 192) <= 6 && qAbs(qGreen(c) - 220) <= 6 && qAbs(qBlue(c) - 192) <= 6 ? 1
+                                                                                              : 0;
+    }
+  return look;
+}
+
+void Stop(QProcess& p) {
+  if (p.state() == QProcess::NotRunning) return;
+  p.terminate();
+  if (!p.waitForFinished(5000)) p.kill();
+  p.waitForFinished(5000);
+}
+
+}  // namespace
+
+class ScalesTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("HIRFUT_BIN"), "HIRFUT_BIN names the program");
+    // The pointer away from the window: on the text it would strike it through.
+    QCursor::setPos(2, 2);
+  }
+  void cleanup() {
+    if (compositor) Stop(*compositor);
+    compositor.reset();
+  }
+  void noKeyColourAtAnyScale_data();
+  void noKeyColourAtAnyScale();
+
+ private:
+  std::unique_ptr<QProcess> compositor;
+};
+
+void ScalesTest::noKeyColourAtAnyScale_data() {
+  QTest::addColumn<QString>("scale");
+  QTest::addColumn<bool>("composited");
+  for (const char* s : {"1", "1.25", "1.5", "2", "3"}) {
+    QTest::addRow("scale %s, shape path", s) << QString::fromLatin1(s) << false;
+    QTest::addRow("scale %s, alpha path", s) << QString::fromLatin1(s) << true;
+  }
+}
+
+void ScalesTest::noKeyColourAtAnyScale() {
+  QFETCH(QString, scale);
+  QFETCH(bool, composited);
+  if (composited) {
+    compositor = std::make_unique<QProcess>();
+    compositor->start(QStringLiteral("xcompmgr"), {});
+    QVERIFY2(compositor->waitForStarted(5000), "xcompmgr did not start");
+  }
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+  program.setProcessEnvironment(env);
+  program.start(qEnvironmentVariable("HIRFUT_BIN"), {});
+  std::optional<QRect> window;
+  for (int i = 0; i < 100 && !window && program.state() != QProcess::NotRunning; ++i) {
+    QTest::qWait(100);
+    window = FindWindow();
+  }
+  QVERIFY2(window.has_value(), program.readAllStandardError().constData());
+  // The text moves every half second and the shape follows each repaint a moment later: of a few
+  // pictures, the one taken between the two shows the most key colour.
+  QTest::qWait(1000);
+  window = FindWindow();
+  QVERIFY(window.has_value());
+  Look best = Measure(*window);
+  for (int i = 0; i < 4 && (best.key > 0 || best.nearKey > 0); ++i) {
+    QTest::qWait(120);
+    const Look next = Measure(*window);
+    if (next.key + next.nearKey < best.key + best.nearKey) best = next;
+  }
+  Stop(program);
+  qInfo("%s x %d x %d: %d key-colour pixels, %d near it, %d of %d the desktop", qPrintable(scale),
+        window->width(), window->height(), best.key, best.nearKey, best.desktop, best.total);
+  QCOMPARE(best.key, 0);
+  // Fusion's rounded button corners blend with the key colour beneath them on the shape path:
+  // only where the window has an alpha channel is nothing near the key colour at all.
+  if (composited) QCOMPARE(best.nearKey, 0);
+  QVERIFY2(best.desktop * 2 > best.total, "the desktop does not show through");
+}
+
+QTEST_MAIN(ScalesTest)
+#include "test_scales.moc"

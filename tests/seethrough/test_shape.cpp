@@ -1,0 +1,296 @@
+// The see-through window's shape and looks, without a window system: which pixels count as
+// painted, device pixels, the shape kept piece by piece, the choice of path, and how the alpha
+// look paints the key colour and text.
+#include "forms/forms.h"
+#include "forms/seethrough.h"
+
+#include <QPainter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr QRgb kKey = 0xC0DCC0;
+
+// A window with a moving label over the key colour, as the ticker's, with a field beside it.
+class KeyForm : public TForm {
+ public:
+  using TForm::TForm;
+  TLabel* label = nullptr;
+  TEdit* edit = nullptr;
+
+  void ReadLayout() override {
+    BeginLoading();
+    SetBounds(0, 0, 320, 160);
+    SetBorderWidth(4);
+    SetColor(clMoneyGreen);
+    SetTransparentColor(true);
+    SetTransparentColorValue(clMoneyGreen);
+    edit = new TEdit(this);
+    edit->SetParent(this);
+    edit->SetBounds(8, 8, 150, 24);
+    edit->SetColor(clMoneyGreen);
+    edit->SetText(QStringLiteral("Hírfutár"));
+    label = new TLabel(this);
+    label->SetParent(this);
+    label->SetBounds(30, 60, 10, 10);
+    label->SetTransparent(true);
+    label->Font()->SetHeight(-32);
+    label->Font()->SetStyle({TFontStyle::fsItalic});
+    label->SetCaption(QStringLiteral("Ébresztő!"));
+    EndLoading();
+  }
+};
+
+// The label drawn alone over a transparent picture, as the form draws it.
+QImage DrawLabel(TLabel* label) {
+  QImage image(label->Width(), label->Height(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  label->Paint(p);
+  return image;
+}
+
+int PartlyTransparent(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int a = qAlpha(image.pixel(x, y));
+      n += a > 0 && a < 255 ? 1 : 0;
+    }
+  return n;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TSeeThroughPath)
+
+class ShapeTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { Application->Initialize(); }
+  void cleanup() { SetSeeThroughLook(false, clMoneyGreen); }
+
+  void paintedPixel_data();
+  void paintedPixel();
+  void paintedRegionIsBandedAndClipped();
+  void devicePixels_data();
+  void devicePixels();
+  void shapeReadsOnlyWhatWasRepainted();
+  void choosePath_data();
+  void choosePath();
+  void alphaLookLeavesTheKeyTransparent();
+  void labelText_data();
+  void labelText();
+  void windowShapeFollowsThePicture();
+};
+
+void ShapeTest::paintedPixel_data() {
+  QTest::addColumn<QImage::Format>("format");
+  QTest::addColumn<QColor>("colour");
+  QTest::addColumn<bool>("painted");
+  const auto rgb = QImage::Format_RGB32, argb = QImage::Format_ARGB32_Premultiplied;
+  QTest::newRow("key colour is a hole") << rgb << QColor(kKey) << false;
+  QTest::newRow("one level off the key is painted") << rgb << QColor(0xC1DCC0) << true;
+  QTest::newRow("black is painted") << rgb << QColor(Qt::black) << true;
+  QTest::newRow("opaque key colour with alpha is a hole") << argb << QColor(kKey) << false;
+  QTest::newRow("transparent is a hole") << argb << QColor(Qt::transparent) << false;
+  QTest::newRow("faintest smoothed edge is painted") << argb << QColor(0, 0, 0, 1) << true;
+  QTest::newRow("half-transparent key colour is painted")
+      << argb << QColor(192, 220, 192, 128) << true;
+  QTest::newRow("16-bit screen: key colour as it shows there is a hole")
+      << QImage::Format_RGB16 << QColor(kKey) << false;
+  QTest::newRow("16-bit screen: white is painted")
+      << QImage::Format_RGB16 << QColor(Qt::white) << true;
+}
+
+void ShapeTest::paintedPixel() {
+  QFETCH(QImage::Format, format);
+  QFETCH(QColor, colour);
+  QFETCH(bool, painted);
+  QImage image(3, 2, format);
+  image.fill(Qt::transparent);
+  if (!image.hasAlphaChannel()) image.fill(QColor(kKey));
+  image.setPixelColor(1, 1, colour);
+  const QRegion expected = painted ? QRegion(1, 1, 1, 1) : QRegion();
+  QCOMPARE(PaintedRegion(image, kKey), expected);
+}
+
+void ShapeTest::paintedRegionIsBandedAndClipped() {
+  // A solid block stays one rectangle however many rows it has; an area reaching past the
+  // picture is cut to it.
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(QColor(kKey));
+  QPainter(&image).fillRect(QRect(5, 3, 20, 25), Qt::black);
+  const QRegion all = PaintedRegion(image, kKey);
+  QCOMPARE(all, QRegion(5, 3, 20, 25));
+  QCOMPARE(all.rectCount(), 1);
+  QCOMPARE(PaintedRegion(image, QRect(20, -10, 100, 20), kKey), QRegion(20, 3, 5, 7));
+  QCOMPARE(PaintedRegion(image, QRect(100, 100, 5, 5), kKey), QRegion());
+}
+
+void ShapeTest::devicePixels_data() {
+  QTest::addColumn<QRegion>("logical");
+  QTest::addColumn<qreal>("ratio");
+  QTest::addColumn<QRegion>("device");
+  QTest::newRow("ratio 1 leaves it") << QRegion(3, 4, 5, 6) << 1.0 << QRegion(3, 4, 5, 6);
+  QTest::newRow("ratio 2 doubles it") << QRegion(3, 4, 5, 6) << 2.0 << QRegion(6, 8, 10, 12);
+  // 1.25 * (1..2) = 1.25..2.5: every device pixel painting there touches.
+  QTest::newRow("fractional edges rounded outwards")
+      << QRegion(1, 1, 1, 1) << 1.25 << QRegion(1, 1, 2, 2);
+  // 1.5 * (1..2) and 1.5 * (2..3): both touch device pixel 3.
+  QTest::newRow("neighbours sharing a device pixel are united")
+      << (QRegion(1, 0, 1, 1) + QRegion(2, 0, 1, 1)) << 1.5 << QRegion(1, 0, 4, 2);
+}
+
+void ShapeTest::devicePixels() {
+  QFETCH(QRegion, logical);
+  QFETCH(qreal, ratio);
+  QFETCH(QRegion, device);
+  QCOMPARE(ToDevicePixels(logical, ratio), device);
+  // The logical pixels over those device pixels cover the logical region again.
+  QVERIFY(ToLogicalPixels(device, ratio).contains(logical.boundingRect()));
+}
+
+void ShapeTest::shapeReadsOnlyWhatWasRepainted() {
+  QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter(&picture).fillRect(QRect(10, 10, 10, 10), Qt::black);
+  TSeeThroughShape shape;
+  // The first update reports a shape even before anything was repainted: an empty one.
+  QVERIFY(shape.Update(picture, kKey));
+  QVERIFY(shape.Region().isEmpty());
+  shape.Invalidate(QRegion(picture.rect()));
+  QVERIFY(shape.Update(picture, kKey));
+  QCOMPARE(shape.Region(), QRegion(10, 10, 10, 10));
+
+  // A change outside the dirty areas is not read; once repainted it is.
+  QPainter(&picture).fillRect(QRect(40, 10, 5, 5), Qt::black);
+  QVERIFY(!shape.Update(picture, kKey));
+  shape.Invalidate(QRegion(30, 0, 30, 40));
+  QVERIFY(shape.Update(picture, kKey));
+  QCOMPARE(shape.Region(), QRegion(10, 10, 10, 10) + QRegion(40, 10, 5, 5));
+  // Read again unchanged: nothing to tell.
+  shape.Invalidate(QRegion(0, 0, 60, 40));
+  QVERIFY(!shape.Update(picture, kKey));
+
+  // A window that shrank: what lies beyond its picture is gone.
+  const QImage smaller = picture.copy(0, 0, 30, 40);
+  shape.Invalidate(QRegion(0, 0, 10, 10));
+  QVERIFY(shape.Update(smaller, kKey));
+  QCOMPARE(shape.Region(), QRegion(10, 10, 10, 10));
+}
+
+void ShapeTest::choosePath_data() {
+  QTest::addColumn<bool>("shapes");
+  QTest::addColumn<bool>("alphaWindow");
+  QTest::addColumn<bool>("compositor");
+  QTest::addColumn<TSeeThroughPath>("path");
+  QTest::newRow("bare X server") << true << true << false << TSeeThroughPath::Shape;
+  QTest::newRow("X with a compositing manager") << true << true << true << TSeeThroughPath::Alpha;
+  QTest::newRow("compositing manager but no 32-bit window")
+      << true << false << true << TSeeThroughPath::Shape;
+  QTest::newRow("no shapes at all") << false << true << true << TSeeThroughPath::None;
+}
+
+void ShapeTest::choosePath() {
+  QFETCH(bool, shapes);
+  QFETCH(bool, alphaWindow);
+  QFETCH(bool, compositor);
+  QFETCH(TSeeThroughPath, path);
+  TSeeThroughOffer offer;
+  offer.shapes = shapes;
+  offer.alphaWindow = alphaWindow;
+  offer.compositor = compositor;
+  QCOMPARE(ChooseSeeThroughPath(offer), path);
+}
+
+void ShapeTest::alphaLookLeavesTheKeyTransparent() {
+  TFont font;
+  int told = 0;
+  font.OnChange = [&] { ++told; };
+  QCOMPARE(font.ToQFont().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+  QCOMPARE(PaintColor(clMoneyGreen).alpha(), 255);
+
+  SetSeeThroughLook(true, clMoneyGreen);
+  QCOMPARE(told, 1);
+  QCOMPARE(PaintColor(clMoneyGreen).alpha(), 0);
+  QCOMPARE(PaintColor(RGBColor(193, 220, 192)).alpha(), 255);
+  QCOMPARE(PaintColor(clBtnShadow), ColorToQColor(clBtnShadow));
+  QCOMPARE(font.ToQFont().styleStrategy() & QFont::NoAntialias, 0);
+  // The same look again changes nothing and tells no one.
+  SetSeeThroughLook(true, clMoneyGreen);
+  QCOMPARE(told, 1);
+
+  SetSeeThroughLook(false, clMoneyGreen);
+  QCOMPARE(told, 2);
+  QCOMPARE(PaintColor(clMoneyGreen).alpha(), 255);
+  QCOMPARE(font.ToQFont().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+}
+
+void ShapeTest::labelText_data() {
+  QTest::addColumn<bool>("alpha");
+  QTest::addColumn<TColor>("colour");
+  QTest::addColumn<bool>("smoothEdges");
+  QTest::addColumn<bool>("anyPainted");
+  QTest::newRow("shape look: hard edges") << false << clBlack << false << true;
+  QTest::newRow("alpha look: smoothed edges") << true << clBlack << true << true;
+  QTest::newRow("shape look: key-coloured text is all holes")
+      << false << clMoneyGreen << false << false;
+  QTest::newRow("alpha look: key-coloured text draws nothing")
+      << true << clMoneyGreen << false << false;
+}
+
+void ShapeTest::labelText() {
+  QFETCH(bool, alpha);
+  QFETCH(TColor, colour);
+  QFETCH(bool, smoothEdges);
+  QFETCH(bool, anyPainted);
+  TLabel label(nullptr);
+  label.Font()->SetHeight(-32);
+  label.Font()->SetStyle({TFontStyle::fsItalic, TFontStyle::fsStrikeOut});
+  label.Font()->SetColor(colour);
+  label.SetTransparent(true);
+  label.SetCaption(QStringLiteral("Ébresztő!  Még óra van!"));
+  SetSeeThroughLook(alpha, clMoneyGreen);
+  QImage image = DrawLabel(&label);
+  const int smooth = PartlyTransparent(image);
+  QVERIFY2(smoothEdges ? smooth > 100 : smooth == 0, qPrintable(QString::number(smooth)));
+  // In the shape look the label lies over the key colour, which is a hole as well.
+  if (!alpha) {
+    QImage over(image.size(), QImage::Format_ARGB32_Premultiplied);
+    over.fill(QColor(kKey));
+    QPainter(&over).drawImage(0, 0, image);
+    image = over;
+  }
+  QCOMPARE(PaintedRegion(image, kKey).isEmpty(), !anyPainted);
+}
+
+void ShapeTest::windowShapeFollowsThePicture() {
+  // On a platform without shapes the shape is still worked out when asked: piece by piece, after
+  // every move of the label, it is the window's painted pixels, whatever the scale factor.
+  TForm::SetKeepShapeWithoutPlatform(true);
+  auto form = std::make_unique<KeyForm>(nullptr);
+  form->ReadLayout();
+  form->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
+  QVERIFY(form->ColorKeyActive());
+  QCOMPARE(form->SeeThroughPath(), TSeeThroughPath::Shape);
+  auto whole = [&] {
+    const QImage picture = form->Window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return PaintedRegion(picture, kKey);
+  };
+  QTRY_VERIFY(!form->ColorKeyMask().isEmpty());
+  QTRY_COMPARE(form->ColorKeyMask(), whole());
+  for (const QPoint& to : {QPoint(33, 61), QPoint(-20, 90), QPoint(100, 10), QPoint(250, 120)}) {
+    form->label->SetLeft(to.x());
+    form->label->SetTop(to.y());
+    QTRY_COMPARE(form->ColorKeyMask(), whole());
+  }
+  form.reset();
+  TForm::SetKeepShapeWithoutPlatform(false);
+}
+
+QTEST_MAIN(ShapeTest)
+#include "test_shape.moc"
