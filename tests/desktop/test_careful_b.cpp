@@ -220,6 +220,9 @@ void CarefulTest::dragEndsWhereTheRuleSays() {
   auto settled = [&] {
     const QRect outer = Outer(*form);
     if (outer.height() != form->Height() || outer.width() != form->Width()) return false;
+    // Right after a drag the frame's place may read a moment late (the client's corner stands in
+    // for it while the extents are read again): wait for it, the place is checked below.
+    if (outer.topLeft() != before.topLeft()) return false;
     if (expected != 0) return outer.height() == expected;
     return !calls.isEmpty() && outer.height() == calls.last().newHeight &&
            std::abs(outer.height() - dragTo) <= (fluxbox ? 30 : 0);

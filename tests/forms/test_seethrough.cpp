@@ -18,21 +18,7 @@ QImage Picture(const QStringList& rows) {
                QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      QRgb c = kKey;
-      switch (rows[y][x].toLatin1()) {
-        case 'k':
-          c = 0xFF000000;
-          break;
-        case 'a':
-          c = kKey & 0x00FFFFFF;
-          break;
-        case 't':
-          c = 0x00000000;
-          break;
-        default:
-          break;
-      }
-      image.setPixel(x, y, c);
+      image.setPixel(x, y, rows[y][x] == QLatin1Char('k') ? 0xFF000000 : kKey);
     }
   }
   return image;
