@@ -450,8 +450,23 @@ TControl* TForm::ControlAtPos(QPoint p) const {
   return nullptr;
 }
 
+QRegion TForm::UnderWindowedControls(const QRect& rect) const {
+  QRegion covered;
+  for (TControl* c : controls_) {
+    if (!c->IsWindowed()) continue;
+    const QRect bounds = c->BoundsRect();
+    if (bounds.intersects(rect) && c->Showing()) covered += bounds;
+  }
+  return covered;
+}
+
 void TForm::InvalidateClientRect(const QRect& rect) {
-  if (!rect.isEmpty()) client_->update(rect);
+  if (rect.isEmpty()) return;
+  // Windowed controls lie above every graphic control and hide what is beneath them: a change
+  // there does not show, and repainting it would repaint the windowed controls too (a text
+  // gliding beneath the settings would repaint its fields on every step).
+  const QRegion area = QRegion(rect).subtracted(UnderWindowedControls(rect));
+  if (!area.isEmpty()) client_->update(area);
 }
 
 void TForm::ControlBoundsChanged(TControl*, const QRect&) {
@@ -463,14 +478,17 @@ void TForm::ControlBoundsChanged(TControl*, const QRect&) {
 
 void TForm::PaintClient(QPainter& painter, const QRect& rect) {
   painter.fillRect(rect, PaintColor(color_));
+  // Beneath a windowed control only the form's colour: whatever a windowed control leaves
+  // unpainted (a rounded corner) shows the same wherever the graphic controls are.
+  const QRegion visible = QRegion(rect).subtracted(UnderWindowedControls(rect));
   for (TControl* c : controls_) {
     if (c->IsWindowed()) continue;
     const QRect bounds = c->BoundsRect();
-    const QRect area = bounds.intersected(rect);
+    const QRegion area = visible.intersected(bounds);
     if (area.isEmpty()) continue;
     painter.save();
     painter.translate(bounds.topLeft());
-    painter.setClipRect(area.translated(-bounds.topLeft()));
+    painter.setClipRegion(area.translated(-bounds.topLeft()));
     static_cast<TGraphicControl*>(c)->Paint(painter);
     painter.restore();
   }

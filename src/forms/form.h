@@ -130,6 +130,8 @@ class TForm : public TComponent, public TControlParent {
   void InsertControl(TControl* control) override;
   void RemoveControl(TControl* control) override;
   void InvalidateClientRect(const QRect& rect) override;
+  // What of a client area the showing windowed controls cover.
+  QRegion UnderWindowedControls(const QRect& rect) const;
   void ControlBoundsChanged(TControl* control, const QRect& oldBounds) override;
   void SetDefaultControl(TControl* control, bool isDefault) override;
 

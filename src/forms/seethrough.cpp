@@ -1,8 +1,13 @@
 #include "seethrough.h"
 
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 TSeeThroughPath ChooseSeeThroughPath(const TSeeThroughOffer& offer) {
   if (!offer.shapes) return TSeeThroughPath::None;
@@ -12,33 +17,89 @@ TSeeThroughPath ChooseSeeThroughPath(const TSeeThroughOffer& offer) {
 
 namespace {
 
-// Rows with the same runs as the row above extend its band, so large solid areas stay a handful of
-// rectangles. `image` holds 32-bit pixels; `area` lies inside it.
-QRegion PaintedRuns(const QImage& image, const QRect& area, QRgb opaqueKey) {
-  std::vector<QRect> rects;
-  std::vector<std::pair<int, int>> runs, previous;
-  std::size_t previousStart = 0;
-  auto painted = [opaqueKey](QRgb p) { return qAlpha(p) != 0 && p != opaqueKey; };
-  const int x0 = area.left(), x1 = area.right() + 1;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    runs.clear();
+// Whether a pixel of a 32-bit picture shows: some alpha and not the key colour (given opaque).
+inline bool Painted(QRgb p, QRgb opaqueKey) {
+  return qAlpha(p) != 0 && p != opaqueKey;
+}
+
+#if defined(__SSE2__)
+// Four pixels at once: a bit for each that does not show.
+inline int UnpaintedMask(const QRgb* p, __m128i key, __m128i alpha, __m128i zero) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i none =
+      _mm_or_si128(_mm_cmpeq_epi32(v, key), _mm_cmpeq_epi32(_mm_and_si128(v, alpha), zero));
+  return _mm_movemask_ps(_mm_castsi128_ps(none));
+}
+#endif
+
+// The first x from x on, below end, whose pixel shows (wanted true) or does not (wanted false);
+// end when there is none. Most of a window is one or the other over long stretches, which are
+// passed four pixels at a time.
+inline int Next(const QRgb* line, int x, int end, QRgb opaqueKey, bool wanted) {
+#if defined(__SSE2__)
+  const __m128i key = _mm_set1_epi32(static_cast<int>(opaqueKey));
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  const int skip = wanted ? 0xF : 0x0;  // four pixels none of which is wanted
+  while (x + 4 <= end) {
+    const int mask = UnpaintedMask(line + x, key, alpha, zero);
+    if (mask != skip) {
+      // The first wanted pixel of the four.
+      const int hits = wanted ? (~mask & 0xF) : mask;
+      return x + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+    x += 4;
+  }
+#endif
+  while (x < end && Painted(line[x], opaqueKey) != wanted) ++x;
+  return x;
+}
+
+// The painted pixels of the given spans of one row, as runs (start, length) left to right.
+// `spans` are disjoint, left to right, and never touch, so neither do runs of different spans.
+void RowRuns(const QRgb* line, const std::vector<std::pair<int, int>>& spans, QRgb opaqueKey,
+             std::vector<std::pair<int, int>>& runs) {
+  runs.clear();
+  for (const auto& [x0, x1] : spans) {
     int x = x0;
     while (x < x1) {
-      while (x < x1 && !painted(line[x])) ++x;
+      x = Next(line, x, x1, opaqueKey, true);
       if (x >= x1) break;
       const int start = x;
-      while (x < x1 && painted(line[x])) ++x;
+      x = Next(line, x, x1, opaqueKey, false);
       runs.emplace_back(start, x - start);
     }
-    if (!runs.empty() && runs == previous && y > area.top()) {
-      for (std::size_t i = previousStart; i < rects.size(); ++i)
-        rects[i].setHeight(rects[i].height() + 1);
-      continue;
+  }
+}
+
+// The painted pixels of a region of a 32-bit picture (inside it), as one region built in one go:
+// row by row over each band of the region, rows with the same runs as the row above extending its
+// rectangles, so large solid areas stay a handful of rectangles.
+QRegion PaintedRuns(const QImage& image, const QRegion& area, QRgb opaqueKey) {
+  std::vector<QRect> rects;
+  std::vector<std::pair<int, int>> spans, runs, previous;
+  std::size_t previousStart = 0;
+  int previousY = INT_MIN;
+  const QRect* it = area.begin();
+  const QRect* const end = area.end();
+  while (it != end) {
+    // One band: rectangles of the same rows, left to right.
+    const int top = it->top(), bottom = it->bottom();
+    spans.clear();
+    for (; it != end && it->top() == top; ++it) spans.emplace_back(it->left(), it->right() + 1);
+    for (int y = top; y <= bottom; ++y) {
+      RowRuns(reinterpret_cast<const QRgb*>(image.constScanLine(y)), spans, opaqueKey, runs);
+      if (!runs.empty() && runs == previous && y == previousY + 1) {
+        for (std::size_t i = previousStart; i < rects.size(); ++i)
+          rects[i].setHeight(rects[i].height() + 1);
+        previousY = y;
+        continue;
+      }
+      previousStart = rects.size();
+      for (const auto& r : runs) rects.emplace_back(r.first, y, r.second, 1);
+      previous.swap(runs);
+      previousY = y;
     }
-    previousStart = rects.size();
-    for (const auto& r : runs) rects.emplace_back(r.first, y, r.second, 1);
-    previous = runs;
   }
   QRegion region;
   if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
@@ -47,8 +108,8 @@ QRegion PaintedRuns(const QImage& image, const QRect& area, QRgb opaqueKey) {
 
 }  // namespace
 
-QRegion PaintedRegion(const QImage& image, const QRect& area, QRgb key) {
-  const QRect r = area.intersected(image.rect());
+QRegion PaintedRegion(const QImage& image, const QRegion& area, QRgb key) {
+  const QRegion r = area.intersected(image.rect());
   if (r.isEmpty()) return QRegion();
   switch (image.format()) {
     case QImage::Format_RGB32:
@@ -58,14 +119,20 @@ QRegion PaintedRegion(const QImage& image, const QRect& area, QRgb key) {
     default: {
       // Another depth (a 16-bit screen, say): the area and the key colour as that depth shows
       // them, in 32 bits.
-      const QImage part = image.copy(r).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const QRect bounds = r.boundingRect();
+      const QImage part = image.copy(bounds).convertToFormat(QImage::Format_ARGB32_Premultiplied);
       QImage keyPixel(1, 1, image.format());
       keyPixel.fill(QColor::fromRgb(key));
       const QRgb shownKey =
           keyPixel.convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(0, 0);
-      return PaintedRuns(part, part.rect(), 0xFF000000u | shownKey).translated(r.topLeft());
+      return PaintedRuns(part, r.translated(-bounds.topLeft()), 0xFF000000u | shownKey)
+          .translated(bounds.topLeft());
     }
   }
+}
+
+QRegion PaintedRegion(const QImage& image, const QRect& area, QRgb key) {
+  return PaintedRegion(image, QRegion(area), key);
 }
 
 QRegion PaintedRegion(const QImage& image, QRgb key) {
@@ -103,9 +170,12 @@ bool TSeeThroughShape::Update(const QImage& picture, QRgb key) {
   const QRegion dirty = dirty_.intersected(picture.rect());
   dirty_ = QRegion();
   if (dirty.isEmpty() && known_) return false;
-  // What lies beyond the picture (a window that shrank) is gone; the dirty areas are read anew.
-  QRegion shape = region_.intersected(picture.rect()).subtracted(dirty);
-  for (const QRect& r : dirty) shape += PaintedRegion(picture, r, key);
+  // What lies beyond the picture (a window that shrank) is gone; the dirty areas are read anew,
+  // all in one pass, and joined to the rest in one union.
+  QRegion shape = picture.rect().contains(region_.boundingRect())
+                      ? region_.subtracted(dirty)
+                      : region_.intersected(picture.rect()).subtracted(dirty);
+  shape += PaintedRegion(picture, dirty, key);
   if (known_ && shape == region_) return false;
   known_ = true;
   region_ = std::move(shape);

@@ -29,6 +29,7 @@ TSeeThroughPath ChooseSeeThroughPath(const TSeeThroughOffer& offer);
 // colour, fully opaque. For an image without alpha that is every pixel not in the key colour.
 // The region is in the image's pixels, clipped to the image.
 QRegion PaintedRegion(const QImage& image, const QRect& area, QRgb key);
+QRegion PaintedRegion(const QImage& image, const QRegion& area, QRgb key);
 // The same for the whole image.
 QRegion PaintedRegion(const QImage& image, QRgb key);
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -75,6 +76,8 @@ class ShapeTest : public QObject {
   void paintedPixel_data();
   void paintedPixel();
   void paintedRegionIsBandedAndClipped();
+  void paintedRegionOfAnArea_data();
+  void paintedRegionOfAnArea();
   void devicePixels_data();
   void devicePixels();
   void shapeReadsOnlyWhatWasRepainted();
@@ -128,6 +131,45 @@ void ShapeTest::paintedRegionIsBandedAndClipped() {
   QCOMPARE(all.rectCount(), 1);
   QCOMPARE(PaintedRegion(image, QRect(20, -10, 100, 20), kKey), QRegion(20, 3, 5, 7));
   QCOMPARE(PaintedRegion(image, QRect(100, 100, 5, 5), kKey), QRegion());
+}
+
+void ShapeTest::paintedRegionOfAnArea_data() {
+  QTest::addColumn<QImage::Format>("format");
+  QTest::addColumn<QRegion>("area");
+  const auto rgb = QImage::Format_RGB32, argb = QImage::Format_ARGB32_Premultiplied;
+  // Bands of several rectangles, bands touching, widths that are no multiple of four, an area
+  // reaching past the picture.
+  const QRegion bands = QRegion(0, 0, 7, 5) + QRegion(9, 0, 30, 5) + QRegion(41, 2, 22, 9) +
+                        QRegion(3, 11, 61, 6) + QRegion(60, 17, 10, 20);
+  QTest::newRow("whole picture, no alpha") << rgb << QRegion(0, 0, 67, 33);
+  QTest::newRow("bands of several pieces, no alpha") << rgb << bands;
+  QTest::newRow("bands of several pieces, alpha") << argb << bands;
+  QTest::newRow("one column") << argb << QRegion(13, 0, 1, 33);
+  QTest::newRow("16-bit picture") << QImage::Format_RGB16 << bands;
+}
+
+void ShapeTest::paintedRegionOfAnArea() {
+  // What is read in one pass over an area of many pieces is, pixel for pixel, the painted pixels
+  // there: a picture of scattered dots, runs and holes, every pixel's rule checked alone.
+  QFETCH(QImage::Format, format);
+  QFETCH(QRegion, area);
+  QImage image(67, 33, format);
+  image.fill(QColor(kKey));
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const std::uint32_t r = next() >> 16;
+      if (r % 3 == 0) image.setPixelColor(x, y, QColor(0, 0, (r >> 4) & 0xFF, 255));
+      if (format != QImage::Format_RGB32 && r % 7 == 0) image.setPixelColor(x, y, Qt::transparent);
+      if (y % 8 == 0 && x > 20 && x < 50) image.setPixelColor(x, y, Qt::black);
+    }
+  QRegion expected;
+  for (const QRect& r : area.intersected(image.rect()))
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (!PaintedRegion(image.copy(x, y, 1, 1), kKey).isEmpty()) expected += QRect(x, y, 1, 1);
+  QCOMPARE(PaintedRegion(image, area, kKey), expected);
 }
 
 void ShapeTest::devicePixels_data() {

@@ -3,6 +3,7 @@
 #include "tests/fixture.h"
 
 #include <QLineEdit>
+#include <QWidget>
 
 #include <QCursor>
 #include <QImage>
@@ -37,6 +38,8 @@ class AppearanceTest : public QObject {
   void colourDialog_data();
   void colourDialog();
   void hoverHandlers();
+  void windowedControlsHideTheText_data();
+  void windowedControlsHideTheText();
   void pointer_data();
   void pointer();
   void labelGlidesUnderStillPointer();
@@ -425,6 +428,35 @@ void AppearanceTest::labelResizes() {
   QCOMPARE(sign(form->LabHir->Height() - before.height()), taller);
   QCOMPARE(form->LabHir->Left(), 50);
   QCOMPARE(form->LabHir->Top(), 90);
+}
+
+void AppearanceTest::windowedControlsHideTheText_data() {
+  QTest::addColumn<QString>("control");
+  for (const char* name : {"EdSzoveg", "SeMeret", "BbSzin", "BbStop", "EdSebes", "UdSebes"})
+    QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void AppearanceTest::windowedControlsHideTheText() {
+  // The text gliding beneath a field or a button never shows through it, not even in pixels the
+  // control leaves to the window (a rounded corner), whatever repaints and in what order.
+  QFETCH(QString, control);
+  auto* c = dynamic_cast<TWinControl*>(FindComponent(*form, control));
+  QVERIFY(c != nullptr);
+  const QRect bounds = c->BoundsRect();
+  form->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
+  auto pixels = [&] {
+    c->Widget()->repaint();
+    return form->ClientWidget()->grab(bounds).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  form->LabHir->SetTop(form->ClientHeight() - form->LabHir->Height());
+  const QImage alone = pixels();
+  for (int dx : {-40, -7, 0, 3}) {
+    form->LabHir->SetLeft(bounds.left() + dx);
+    form->LabHir->SetTop(bounds.top() - 5);
+    QVERIFY(form->LabHir->BoundsRect().intersects(bounds));
+    QCOMPARE(pixels(), alone);
+  }
 }
 
 QTEST_MAIN(AppearanceTest)
