@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Measures the ticker beside its two floors on a virtual X display of its own (Xvfb + openbox):
-# per program its CPU share of one core (user + system), the X server's share in the same
-# window, peak memory and the time from start to the mapped window; the ticker standing still;
-# the spread of 50 ms tick intervals; the cost of one step and one tick by caption length.
-# Programs run interleaved (A B C A B C ...) so that a noisy machine shifts them alike.
+# Measures the ticker beside its floors on a virtual X display of its own (Xvfb + openbox): per
+# program its CPU share of one core (user + system, all threads, from the scheduler's nanosecond
+# counts), the X server's share in the same window, peak memory and the time from start to the
+# mapped window; the ticker's CPU in each 5-second window of its glide; the ticker standing still,
+# also with the text cursor blinking in its text field; the spread of 50 ms tick intervals; the
+# cost of one step and one tick by caption length. Programs run interleaved (A B C A B C ...) so
+# that a noisy machine shifts them alike. At the end every aim is printed beside its figure.
 #
 #   bash bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR] [--compositor NAME]
 #
-# Defaults: 30 s per measurement, 2 repeats; --quick is 5 s and 2 repeats. --shots saves a
+# Defaults: 30 s per measurement, 2 repeats; --quick is 10 s and 2 repeats. --shots saves a
 # screenshot of each program's window as it is measured, to check what the measured run showed.
 # --compositor xcompmgr or picom runs that compositing manager beside openbox (the ticker then
 # takes its alpha path) and adds its CPU share in the same window as a column.
+# Where tickr (Debian's GTK feed ticker) is installed, it runs too, gliding a line 5 px every
+# 50 ms, as the desktop ticker without see-through to compare with.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${HIRFUT_BUILD_DIR:-$here/build}
@@ -21,7 +25,7 @@ shots=""
 compositor=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) seconds=5 ;;
+    --quick) seconds=10 ;;
     --seconds) seconds=$2; shift ;;
     --repeats) repeats=$2; shift ;;
     --shots) shots=$2; mkdir -p "$shots"; shift ;;
@@ -78,21 +82,37 @@ if [ -n "$cmpid" ]; then
   done
 fi
 
-hz=$(getconf CLK_TCK)
-
-# user + system clock ticks of a process, threads included.
-ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+# Nanoseconds a process has run on a CPU, all its threads (the scheduler's own count, not the
+# 10 ms clock ticks of /proc/PID/stat, which at these shares would round away most of it).
+cpu_ns() {
+  local t=0 a
+  for f in /proc/"$1"/task/*/schedstat; do
+    read -r a _ <"$f" 2>/dev/null && t=$((t + a))
+  done
+  echo "$t"
+}
 now_ns() { date +%s%N; }
-# CPU % of one core between two tick counts over a wall time in nanoseconds.
-pct() { awk -v a="$1" -v b="$2" -v ns="$3" -v hz="$hz" 'BEGIN {printf "%.3f", (b - a) / hz / (ns / 1e9) * 100}'; }
+# CPU % of one core between two counts over a wall time, all in nanoseconds.
+pct() { awk -v a="$1" -v b="$2" -v ns="$3" 'BEGIN {printf "%.3f", (b - a) / ns * 100}'; }
 
 # Measures one CPU window of $seconds for pid $1: prints "own% xserver% compositor%" (the last
-# 0 without a compositor).
+# 0 without a compositor). With a second argument, also writes the own share of each 5-second
+# piece of the window to that file, one per line.
 measure() {
-  local a xa ca=0 t0 b xb cb=0 t1
-  a=$(ticks "$1"); xa=$(ticks "$xpid"); [ -n "$cmpid" ] && ca=$(ticks "$cmpid"); t0=$(now_ns)
-  sleep "$seconds"
-  b=$(ticks "$1"); xb=$(ticks "$xpid"); [ -n "$cmpid" ] && cb=$(ticks "$cmpid"); t1=$(now_ns)
+  local a xa ca=0 t0 b xb cb=0 t1 pieces=${2:-} left=$seconds p0 pt0 p1 pt1 step
+  a=$(cpu_ns "$1"); xa=$(cpu_ns "$xpid"); [ -n "$cmpid" ] && ca=$(cpu_ns "$cmpid"); t0=$(now_ns)
+  p0=$a; pt0=$t0
+  while [ "$left" -gt 0 ]; do
+    step=$((left < 5 ? left : 5))
+    sleep "$step"
+    left=$((left - step))
+    if [ -n "$pieces" ] && [ "$step" = 5 ]; then
+      p1=$(cpu_ns "$1"); pt1=$(now_ns)
+      pct "$p0" "$p1" $((pt1 - pt0)) >>"$pieces"; echo >>"$pieces"
+      p0=$p1; pt0=$pt1
+    fi
+  done
+  b=$(cpu_ns "$1"); xb=$(cpu_ns "$xpid"); [ -n "$cmpid" ] && cb=$(cpu_ns "$cmpid"); t1=$(now_ns)
   echo "$(pct "$a" "$b" $((t1 - t0))) $(pct "$xa" "$xb" $((t1 - t0))) $(pct "$ca" "$cb" $((t1 - t0)))"
 }
 
@@ -103,8 +123,9 @@ ticker_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1;
 
 shot() { [ -n "$shots" ] && "$build/tools/screengrab" "$shots/$1.png" 2>/dev/null; }
 
-# run NAME PROGRAM: one run; appends "name cpu xcpu ccpu mem_kb map_ms [stand_cpu stand_xcpu
-# stand_ccpu]".
+# run NAME PROGRAM: one run; appends "name cpu xcpu ccpu mem_kb map_ms" to the rows, for the
+# ticker followed by "stand_cpu stand_xcpu stand_ccpu cursor_cpu cursor_xcpu cursor_ccpu"; the
+# ticker's 5-second pieces of the glide go to $tmp/pieces.
 run() {
   local name=$1 prog=$2 out="$tmp/map.$RANDOM" pid="" mapped="" i
   "$build/bench/mapwait" "$out" "$prog" >/dev/null 2>&1 &
@@ -122,9 +143,8 @@ run() {
     return
   fi
   sleep 1.5
-  local extra=""
+  local extra="" win=""
   if [ "$name" = hirfut ]; then
-    local win
     win=$(ticker_window "$pid")
     # The speed control lies at 177,40 (24 x 21) in the client area, 4 px inside the window.
     click "$win" 186 54
@@ -132,14 +152,20 @@ run() {
     sleep 1
   fi
   local glide
-  glide=$(measure "$pid")
+  if [ "$name" = hirfut ]; then glide=$(measure "$pid" "$tmp/pieces"); else glide=$(measure "$pid"); fi
   shot "$name"
   if [ "$name" = hirfut ]; then
-    # The stop button lies at 88,40 (25 x 22).
+    # The stop button lies at 88,40 (25 x 22). It leaves no control focused.
     click "$win" 104 55
     sleep 2
     extra=$(measure "$pid")
     shot "$name-standing"
+    # Tab enters the text field (a click on its inside would fall through the see-through
+    # hole); End leaves the cursor blinking at the end of the text, nothing selected.
+    xdotool windowactivate --sync "$win" key Tab key End 2>/dev/null
+    sleep 2
+    extra="$extra $(measure "$pid")"
+    shot "$name-standing-cursor"
   fi
   local mem
   mem=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
@@ -148,31 +174,84 @@ run() {
   echo "$name $glide $mem $mapped $extra" >>"$tmp/rows"
 }
 
+# The GTK ticker: tickr, in a home of its own, showing a feed file of one line. It asks a
+# few questions on its first start (welcome, a list of addresses to import), answered here
+# with the keyboard. Appends "gtk_ticker cpu xcpu ccpu" to the rows.
+run_gtk() {
+  command -v tickr >/dev/null || return 0
+  local home="$tmp/tickr-home" pid w n i up=""
+  mkdir -p "$home"
+  cat >"$tmp/feed.xml" <<'FEED'
+<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0"><channel><title>Hírek</title><link>http://localhost/</link>
+<description>Hírfutár</description><item><title>Ébresztő!  Még óra van!</title>
+<link>http://localhost/1</link><description>Ébresztő!</description></item></channel></rss>
+FEED
+  HOME="$home" tickr -delay=50 -shiftsize=5 "$tmp/feed.xml" >/dev/null 2>&1 &
+  pid=$!
+  for i in $(seq 1 40); do
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+      n=$(xdotool getwindowname "$w" 2>/dev/null)
+      case "$n" in
+        *"Tickr-"[0-9]*) up=1 ;;
+        "Welcome !") xdotool windowactivate --sync "$w" key Return 2>/dev/null ;;
+        Tickr*) xdotool windowactivate --sync "$w" key Escape 2>/dev/null ;;
+      esac
+    done
+    [ -n "$up" ] && break
+    sleep 0.5
+  done
+  if [ -z "$up" ]; then
+    echo "gtk_ticker: tickr showed no ticker window" >&2
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return
+  fi
+  sleep 2
+  local glide
+  glide=$(measure "$pid")
+  shot gtk_ticker
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  echo "gtk_ticker $glide" >>"$tmp/rows"
+}
+
 echo "Hírfutár benchmark: ${seconds} s per window, ${repeats} repeats, Xvfb + openbox${compositor:+ + $compositor} on $DISPLAY"
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+command -v tickr >/dev/null || echo "(tickr is not installed: no GTK ticker to compare with; apt-get install tickr)"
 for r in $(seq 1 "$repeats"); do
   run xlib_floor "$build/bench/xlib_floor"
   run qt_floor "$build/bench/qt_floor"
+  run_gtk
   run hirfut "$build/src/hirfut"
 done
 
-awk -v repeats="$repeats" '
+"$build/bench/bench_interval" "$((seconds < 20 ? seconds : 20))" >"$tmp/interval" 2>/dev/null
+p99=$(sed -n 's/.* p99 \([0-9.]*\) ms.*/\1/p' "$tmp/interval")
+
+awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v p99="${p99:-}" '
   function median(arr, n,   i, j, t, s) {
     for (i = 1; i <= n; i++) s[i] = arr[i]
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
     return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
   }
+  # One aim: what is measured, its figure, the aim, and whether the figure meets it.
+  function aim(what, value, limit, strict) {
+    met = strict ? value < limit : value <= limit
+    printf "  %-46s %8.3f   %s %-6s %s\n", what, value, strict ? "<" : "<=", limit, met ? "met" : "NOT MET"
+  }
   {
     n[$1]++; k = n[$1]
     cpu[$1, k] = $2; xc[$1, k] = $3; cc[$1, k] = $4; mem[$1, k] = $5; map[$1, k] = $6
     if (NF >= 9) { st[$1, k] = $7; sx[$1, k] = $8; sc[$1, k] = $9 }
+    if (NF >= 12) { cu[$1, k] = $10; cx[$1, k] = $11 }
   }
   END {
-    split("xlib_floor qt_floor hirfut", names, " ")
-    printf "\n%-12s %9s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "comp %", "peak MB", "map ms", "spread"
-    for (p = 1; p <= 3; p++) {
+    split("xlib_floor qt_floor gtk_ticker hirfut", names, " ")
+    printf "\n%-16s %9s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "comp %", "peak MB", "map ms", "spread"
+    for (p = 1; p <= 4; p++) {
       name = names[p]; m = n[name]
-      if (m == 0) { printf "%-12s (no figures)\n", name; continue }
+      if (m == 0) { if (name != "gtk_ticker") printf "%-16s (no figures)\n", name; continue }
       lo = 1e9; hi = -1
       for (k = 1; k <= m; k++) {
         a[k] = cpu[name, k]; b[k] = xc[name, k]; c[k] = mem[name, k]; d[k] = map[name, k]; e[k] = cc[name, k]
@@ -181,26 +260,43 @@ awk -v repeats="$repeats" '
       C[name] = median(a, m); X[name] = median(b, m); M[name] = median(c, m) / 1024; T[name] = median(d, m)
       K[name] = median(e, m)
       spread = C[name] > 0 ? (hi - lo) / C[name] * 100 : 0
-      printf "%-12s %9.3f %9.3f %9.3f %10.1f %10.1f %8.0f%%\n", name, C[name], X[name], K[name], M[name], T[name], spread
+      if (name == "gtk_ticker")
+        printf "%-16s %9.3f %9.3f %9.3f %10s %10s %8.0f%%\n", name, C[name], X[name], K[name], "", "", spread
+      else
+        printf "%-16s %9.3f %9.3f %9.3f %10.1f %10.1f %8.0f%%\n", name, C[name], X[name], K[name], M[name], T[name], spread
     }
-    if (n["hirfut"] > 0) {
-      m = n["hirfut"]
-      for (k = 1; k <= m; k++) { a[k] = st["hirfut", k]; b[k] = sx["hirfut", k]; e[k] = sc["hirfut", k] }
-      printf "%-12s %9.3f %9.3f %9.3f %10s %10s\n", "hirfut stand", median(a, m), median(b, m), median(e, m), "", ""
-      printf "\nratios of hirfut to the floors (aim in brackets)\n"
-      if (C["xlib_floor"] > 0) printf "  CPU / Xlib floor CPU          %6.2f  (<= 3)\n", C["hirfut"] / C["xlib_floor"]
-      if (X["xlib_floor"] > 0) printf "  X server / Xlib floor        %6.2f  (<= 1)\n", X["hirfut"] / X["xlib_floor"]
-      if (K["xlib_floor"] > 0) printf "  compositor / Xlib floor      %6.2f\n", K["hirfut"] / K["xlib_floor"]
-      if (C["qt_floor"] > 0)   printf "  CPU / Qt floor CPU            %6.2f\n", C["hirfut"] / C["qt_floor"]
-      if (M["qt_floor"] > 0)   printf "  peak memory / Qt floor       %6.2f  (<= 1.1)\n", M["hirfut"] / M["qt_floor"]
-      if (T["qt_floor"] > 0)   printf "  time to map / Qt floor       %6.2f  (<= 1.2)\n", T["hirfut"] / T["qt_floor"]
-      printf "  standing CPU %% of a core      %6.3f  (<= 0.1)\n", median(a, m)
+    if (n["hirfut"] == 0) exit
+    m = n["hirfut"]
+    for (k = 1; k <= m; k++) { a[k] = st["hirfut", k]; b[k] = sx["hirfut", k]; e[k] = sc["hirfut", k] }
+    S = median(a, m)
+    printf "%-16s %9.3f %9.3f %9.3f\n", "hirfut standing", S, median(b, m), median(e, m)
+    for (k = 1; k <= m; k++) { a[k] = cu["hirfut", k]; b[k] = cx["hirfut", k] }
+    U = median(a, m)
+    printf "%-16s %9.3f %9.3f\n", "  cursor in field", U, median(b, m)
+    # The glide in 5-second pieces, over every run of the ticker.
+    np = 0; plo = 1e9; phi = -1
+    while ((getline line < pieces) > 0) {
+      if (line == "") continue
+      np++; if (line + 0 < plo) plo = line + 0; if (line + 0 > phi) phi = line + 0
     }
+    if (np > 0) printf "hirfut gliding in %d pieces of 5 s: best %.3f %%, worst %.3f %%\n", np, plo, phi
     printf "(spread: CPU %% range between the %d repeats, relative to the median)\n", repeats
+
+    printf "\naims                                             figure   aim\n"
+    if (C["xlib_floor"] > 0) aim("gliding CPU / Xlib floor CPU", C["hirfut"] / C["xlib_floor"], 3)
+    if (np > 0 && plo > 0) aim("worst / best 5-second piece of the glide", phi / plo, 1.3)
+    if (C["gtk_ticker"] + X["gtk_ticker"] > 0)
+      aim("(CPU + X server) / the GTK ticker'"'"'s", (C["hirfut"] + X["hirfut"]) / (C["gtk_ticker"] + X["gtk_ticker"]), 1)
+    if (X["xlib_floor"] > 0) aim("X server share / the Xlib floor'"'"'s", X["hirfut"] / X["xlib_floor"], 1)
+    aim("standing CPU %, nothing focused", S, 0.1)
+    aim("standing CPU %, cursor blinking in the field", U, 0.1)
+    if (T["qt_floor"] > 0) aim("start to mapped window / Qt floor", T["hirfut"] / T["qt_floor"], 1.2)
+    if (M["qt_floor"] > 0) aim("peak memory / Qt floor", M["hirfut"] / M["qt_floor"], 1)
+    if (p99 != "") aim("tick interval deviation p99, ms (50 ms ticks)", p99, 5, 1)
   }' "$tmp/rows"
 
 echo
-"$build/bench/bench_interval" "$((seconds < 20 ? seconds : 20))" 2>/dev/null
+cat "$tmp/interval"
 echo
 "$build/bench/bench_tick" 2>/dev/null
 echo

@@ -15,7 +15,9 @@ constexpr int kPieceLength = 128;
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   font_.OnChange = [this] { TextChanged(); };
-  BuildLayout();
+  // A label read with its window's layout is laid out once, when the layout is complete: the
+  // default font's own text layout would only be thrown away (it cost a font of its own).
+  if (!Loading()) BuildLayout();
 }
 
 TLabel::~TLabel() = default;
