@@ -137,6 +137,9 @@ class TForm : public TComponent, public TControlParent {
   void PaintClient(QPainter& painter, const QRect& rect);
   void ClientMouseEvent(int type, TMouseButton button, QPoint pos);
   void WindowResized();
+  void WindowConfigured(QSize size);
+  // The window manager holds the window maximized or full-screen.
+  bool ManagerSized() const;
   void WindowShownWithFrame();
   void KeyEnter();
   void NoteRepaint(QWidget* widget, const QRegion& region, bool painted);
@@ -186,6 +189,11 @@ class TForm : public TComponent, public TControlParent {
   bool wmResized_ = false;  // the window manager has sized the window by itself
   int sizeRequests_ = 0;
   static constexpr int kSizeRequests = 8;
+  // The native window's size the form asked for to fit a new frame, until the window system
+  // reports it (empty: none outstanding); how often it was asked for again since.
+  QSize fitSize_;
+  int fitRequests_ = 0;
+  static constexpr int kFitRequests = 8;
 
   std::vector<TControl*> controls_;
   TControl* defaultControl_ = nullptr;
