@@ -212,7 +212,12 @@ void TForm::WindowResized() {
   width_ = width;
   height_ = height;
   sizeRequests_ = 0;
-  if (QSize(width, height) != proposed) RequestSize();
+  if (QSize(width, height) != proposed) {
+    requestSides_ = {};
+    if (width != proposed.width()) requestSides_ |= Qt::Horizontal;
+    if (height != proposed.height()) requestSides_ |= Qt::Vertical;
+    RequestSize();
+  }
   client_->setGeometry(borderWidth_, borderWidth_, ClientWidth(), ClientHeight());
   UpdateMinimumSize();
   SafeCall([&] {
@@ -246,7 +251,8 @@ void TForm::WindowConfigured(QSize size) {
 void TForm::RequestSize() {
   // Only the size is asked for: the place stays the window manager's.
   window_->RequestClientSize(
-      QSize(std::max(1, width_ - FrameWidth()), std::max(1, height_ - FrameHeight())));
+      QSize(std::max(1, width_ - FrameWidth()), std::max(1, height_ - FrameHeight())),
+      requestSides_);
   // A window manager in the middle of an interactive resize may pass over the request, and the
   // drag's last step may undo it: look again shortly after, a few times at most.
   ++sizeRequests_;

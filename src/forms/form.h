@@ -185,6 +185,10 @@ class TForm : public TComponent, public TControlParent {
   // Asking the window system for the size the rules gave, when they changed the window
   // manager's; the check that it came, and how often it was asked for.
   void RequestSize();
+  // The sides the rules changed, which RequestSize asks for; the others stay the window
+  // manager's (it may be changing them still, as fluxbox does when it restores the height of a
+  // maximized window first and its width a moment later).
+  Qt::Orientations requestSides_;
   std::unique_ptr<QTimer> sizeCheck_;
   bool wmResized_ = false;  // the window manager has sized the window by itself
   int sizeRequests_ = 0;

@@ -23,18 +23,28 @@ FormWindow::FormWindow(FormWindowHost* host) : host_(host) {
   });
 }
 
-void FormWindow::RequestClientSize(QSize size) {
+void FormWindow::RequestClientSize(QSize size, Qt::Orientations which) {
   auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
                   ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                   : nullptr;
   if (x11 == nullptr || x11->connection() == nullptr || windowHandle() == nullptr) {
-    resize(size);
+    resize(which & Qt::Horizontal ? size.width() : width(),
+           which & Qt::Vertical ? size.height() : height());
     return;
   }
-  const uint32_t values[] = {static_cast<uint32_t>(size.width()),
-                             static_cast<uint32_t>(size.height())};
-  xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(internalWinId()),
-                       XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  uint16_t mask = 0;
+  uint32_t values[2];
+  int n = 0;
+  if (which & Qt::Horizontal) {
+    mask |= XCB_CONFIG_WINDOW_WIDTH;
+    values[n++] = static_cast<uint32_t>(size.width());
+  }
+  if (which & Qt::Vertical) {
+    mask |= XCB_CONFIG_WINDOW_HEIGHT;
+    values[n++] = static_cast<uint32_t>(size.height());
+  }
+  if (mask == 0) return;
+  xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(internalWinId()), mask, values);
   xcb_flush(x11->connection());
 }
 

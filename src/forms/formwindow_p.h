@@ -41,7 +41,8 @@ class FormWindow : public QWidget {
   explicit FormWindow(FormWindowHost* host);
   // Asks the window system for a new size of the native window and leaves its place alone
   // (Qt's own resize sends a place too, worked out from frame extents that may be stale).
-  void RequestClientSize(QSize size);
+  // `width` or `height` alone leaves the other as the window manager has it.
+  void RequestClientSize(QSize size, Qt::Orientations which = Qt::Horizontal | Qt::Vertical);
   // Asks the window system for the frame's corner and the native window's size in one request.
   // Qt's own move or resize sends the other half from its idea of the window, which lags behind
   // while the window manager is still framing it: that stale half undid the fit to the frame.
