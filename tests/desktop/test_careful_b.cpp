@@ -171,7 +171,7 @@ class CarefulTest : public QObject {
   void frameArrivesLate();
   // Last: metacity now and then ends itself on an X error of its own (BadWindow from a SHAPE
   // request on the shaped window it was following when another program destroyed it), and the
-  // cases after it would then find no window manager.
+  // cases after it would then find no window manager. Under metacity it runs only on request.
   void destroyedFromOutsideEndsTheProgram_data();
   void destroyedFromOutsideEndsTheProgram();
 
@@ -428,6 +428,11 @@ void CarefulTest::destroyedFromOutsideEndsTheProgram_data() {
 
 void CarefulTest::destroyedFromOutsideEndsTheProgram() {
   QFETCH(bool, picker);
+  if (WindowManager() == QLatin1String("metacity") &&
+      qEnvironmentVariableIsEmpty("HIRFUT_METACITY_DESTROYED"))
+    QSKIP(
+        "metacity now and then ends itself here (BadWindow from its own SHAPE request on the "
+        "destroyed window); configure with -DHIRFUT_METACITY_DESTROYED=ON to run it");
   form.reset();  // the real program runs here, in a process of its own
   QProcess program;
   program.start(QString::fromLocal8Bit(qgetenv("HIRFUT_BIN")), {});
