@@ -32,16 +32,18 @@ void FormWindow::RequestClientSize(QSize size, Qt::Orientations which) {
            which & Qt::Vertical ? size.height() : height());
     return;
   }
+  // The X server counts device pixels.
+  const qreal ratio = windowHandle()->devicePixelRatio();
   uint16_t mask = 0;
   uint32_t values[2];
   int n = 0;
   if (which & Qt::Horizontal) {
     mask |= XCB_CONFIG_WINDOW_WIDTH;
-    values[n++] = static_cast<uint32_t>(size.width());
+    values[n++] = static_cast<uint32_t>(qRound(size.width() * ratio));
   }
   if (which & Qt::Vertical) {
     mask |= XCB_CONFIG_WINDOW_HEIGHT;
-    values[n++] = static_cast<uint32_t>(size.height());
+    values[n++] = static_cast<uint32_t>(qRound(size.height() * ratio));
   }
   if (mask == 0) return;
   xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(internalWinId()), mask, values);
@@ -73,9 +75,11 @@ void FormWindow::RequestFrameGeometry(QPoint corner, QSize size, QMargins frame)
   }
   free(hints);
   const QPoint place = staticGravity ? corner + QPoint(frame.left(), frame.top()) : corner;
-  const uint32_t values[] = {static_cast<uint32_t>(place.x()), static_cast<uint32_t>(place.y()),
-                             static_cast<uint32_t>(size.width()),
-                             static_cast<uint32_t>(size.height())};
+  // The X server counts device pixels.
+  const qreal ratio = windowHandle()->devicePixelRatio();
+  auto device = [ratio](int v) { return static_cast<uint32_t>(qRound(v * ratio)); };
+  const uint32_t values[] = {device(place.x()), device(place.y()), device(size.width()),
+                             device(size.height())};
   xcb_configure_window(c, window,
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT,
