@@ -22,10 +22,12 @@ blue="#3050a0"
 
 wmpid=""
 wmhome=""
+# The window manager's own messages, shown when it ends by itself before the run is over.
+wmlog=$(mktemp)
 start_wm() {
   case "$wmname" in
     openbox)
-      openbox >/dev/null 2>&1 &
+      openbox >"$wmlog" 2>&1 &
       ;;
     fluxbox)
       # Fluxbox writes its default settings into ~/.fluxbox on the first start; each run gets a
@@ -34,11 +36,11 @@ start_wm() {
       wmhome=$(mktemp -d)
       mkdir -p "$wmhome/.fluxbox"
       echo "background: none" >"$wmhome/.fluxbox/overlay"
-      HOME="$wmhome" fluxbox >/dev/null 2>&1 &
+      HOME="$wmhome" fluxbox >"$wmlog" 2>&1 &
       ;;
     metacity)
       # It composites by default, as GNOME's classic session does; no session manager here.
-      metacity --sm-disable >/dev/null 2>&1 &
+      metacity --sm-disable >"$wmlog" 2>&1 &
       ;;
   esac
   wmpid=$!
@@ -61,7 +63,12 @@ start_wm() {
   return 0
 }
 stop_wm() {
-  [ -n "$wmpid" ] || return 0
+  [ -n "$wmpid" ] || { rm -f "$wmlog"; return 0; }
+  if ! kill -0 "$wmpid" 2>/dev/null; then
+    wait "$wmpid" 2>/dev/null
+    echo "xvfb-run.sh: $wmname ended during the run (status $?):" >&2
+    sed 's/^/  /' "$wmlog" >&2
+  fi
   kill "$wmpid" 2>/dev/null
   # Fluxbox can hang in its own handler of the signal; it gets two seconds, then the hard way.
   for _ in $(seq 1 40); do
@@ -73,12 +80,14 @@ stop_wm() {
   wmpid=""
   [ -n "$wmhome" ] && rm -rf "$wmhome"
   wmhome=""
+  rm -f "$wmlog"
 }
 
 if [ "$mode" = only ]; then
   trap 'stop_wm; exit 0' TERM INT
   start_wm
   wait "$wmpid"
+  rm -f "$wmlog"
   exit 0
 fi
 

@@ -186,6 +186,14 @@ void FieldLineEdit::SetBevels(int outer, int inner) {
 }
 
 void FieldLineEdit::paintEvent(QPaintEvent* event) {
+  // A see-through background (the key colour where the window's alpha channel shows it) is a
+  // hole through the window, as the key colour is: it replaces what the client area drew
+  // beneath (the label passing behind the field) instead of being blended over it.
+  if (palette().color(QPalette::Base).alpha() == 0) {
+    QPainter clear(this);
+    clear.setCompositionMode(QPainter::CompositionMode_Source);
+    clear.fillRect(event->rect(), Qt::transparent);
+  }
   QLineEdit::paintEvent(event);
   QPainter p(this);
   auto ring = [&](int inset, int cut) {

@@ -44,6 +44,7 @@ class TFormHost final : public FormWindowHost {
     form_->ClientMouseEvent(type, button, pos);
   }
   void WindowResized() override { form_->WindowResized(); }
+  void WindowConfigured(QSize size) override { form_->WindowConfigured(size); }
   void WindowExposed() override { form_->WindowShownWithFrame(); }
   void WindowClosed() override { form_->WindowClosed(); }
   void KeyEnter() override { form_->KeyEnter(); }
@@ -182,6 +183,9 @@ void TForm::WindowResized() {
   client_->setGeometry(borderWidth_, borderWidth_, std::max(0, window_->width() - 2 * borderWidth_),
                        std::max(0, window_->height() - 2 * borderWidth_));
   if (applyingGeometry_) return;
+  // While the fit to a new frame is outstanding, a size from the window manager is not the
+  // user's (WindowConfigured asks for the fit again).
+  if (!fitSize_.isEmpty() && window_->size() != fitSize_ && !ManagerSized()) return;
   const QSize proposed(window_->width() + FrameWidth(), window_->height() + FrameHeight());
   if (proposed == QSize(width_, height_)) {
     sizeRequests_ = 0;
@@ -208,7 +212,12 @@ void TForm::WindowResized() {
   width_ = width;
   height_ = height;
   sizeRequests_ = 0;
-  if (QSize(width, height) != proposed) RequestSize();
+  if (QSize(width, height) != proposed) {
+    requestSides_ = {};
+    if (width != proposed.width()) requestSides_ |= Qt::Horizontal;
+    if (height != proposed.height()) requestSides_ |= Qt::Vertical;
+    RequestSize();
+  }
   client_->setGeometry(borderWidth_, borderWidth_, ClientWidth(), ClientHeight());
   UpdateMinimumSize();
   SafeCall([&] {
@@ -216,10 +225,34 @@ void TForm::WindowResized() {
   });
 }
 
+bool TForm::ManagerSized() const {
+  QWindow* w = window_->windowHandle();
+  return w != nullptr && (w->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void TForm::WindowConfigured(QSize size) {
+  if (fitSize_.isEmpty()) return;
+  if (size == fitSize_ || ManagerSized()) {
+    fitSize_ = QSize();
+    return;
+  }
+  // A size reported while the fit is outstanding answers an earlier request: one from before the
+  // frame was known, or the fit to a window manager's first extents (fluxbox announces its
+  // extents twice while it frames the window, a pixel apart). The fit is asked for again, a few
+  // times at most; a window manager that insists has its way.
+  if (fitRequests_ >= kFitRequests) {
+    fitSize_ = QSize();
+    return;
+  }
+  ++fitRequests_;
+  window_->RequestClientSize(fitSize_);
+}
+
 void TForm::RequestSize() {
   // Only the size is asked for: the place stays the window manager's.
   window_->RequestClientSize(
-      QSize(std::max(1, width_ - FrameWidth()), std::max(1, height_ - FrameHeight())));
+      QSize(std::max(1, width_ - FrameWidth()), std::max(1, height_ - FrameHeight())),
+      requestSides_);
   // A window manager in the middle of an interactive resize may pass over the request, and the
   // drag's last step may undo it: look again shortly after, a few times at most.
   ++sizeRequests_;
@@ -297,11 +330,16 @@ void TForm::FrameChanged() {
     UpdateMinimumSize();
     return;
   }
-  // Now that the frame is known, the outer size and the place hold for the frame too.
-  ApplyGeometry();
-  // The window manager placed the window before its frame was known, and Qt's idea of where the
-  // window stands can lag behind that placement: put the frame's corner where it belongs.
-  w->setFramePosition(QPoint(left_, top_));
+  // Now that the frame is known, the outer size and the place hold for the frame too. The window
+  // manager placed the window before its frame was known, and Qt's idea of where the window
+  // stands and of its size can lag behind: both are asked for together, and the size is watched
+  // until the window system reports it.
+  fitSize_ = QSize(std::max(1, width_ - FrameWidth()), std::max(1, height_ - FrameHeight()));
+  fitRequests_ = 0;
+  client_->setGeometry(borderWidth_, borderWidth_, ClientWidth(), ClientHeight());
+  window_->RequestFrameGeometry(QPoint(left_, top_), fitSize_,
+                                QMargins(frameLeft_, frameTop_, frameRight_, frameBottom_));
+  UpdateMinimumSize();
   if (shapeActive_) {
     shape_.Invalidate(ToDevicePixels(QRegion(window_->rect()), w->devicePixelRatio()));
     ScheduleShapeUpdate();

@@ -139,6 +139,9 @@ class TForm : public TComponent, public TControlParent {
   void PaintClient(QPainter& painter, const QRect& rect);
   void ClientMouseEvent(int type, TMouseButton button, QPoint pos);
   void WindowResized();
+  void WindowConfigured(QSize size);
+  // The window manager holds the window maximized or full-screen.
+  bool ManagerSized() const;
   void WindowShownWithFrame();
   void KeyEnter();
   void NoteRepaint(QWidget* widget, const QRegion& region, bool painted);
@@ -184,10 +187,19 @@ class TForm : public TComponent, public TControlParent {
   // Asking the window system for the size the rules gave, when they changed the window
   // manager's; the check that it came, and how often it was asked for.
   void RequestSize();
+  // The sides the rules changed, which RequestSize asks for; the others stay the window
+  // manager's (it may be changing them still, as fluxbox does when it restores the height of a
+  // maximized window first and its width a moment later).
+  Qt::Orientations requestSides_;
   std::unique_ptr<QTimer> sizeCheck_;
   bool wmResized_ = false;  // the window manager has sized the window by itself
   int sizeRequests_ = 0;
   static constexpr int kSizeRequests = 8;
+  // The native window's size the form asked for to fit a new frame, until the window system
+  // reports it (empty: none outstanding); how often it was asked for again since.
+  QSize fitSize_;
+  int fitRequests_ = 0;
+  static constexpr int kFitRequests = 8;
 
   std::vector<TControl*> controls_;
   TControl* defaultControl_ = nullptr;

@@ -6,6 +6,7 @@
 #include "control.h"
 
 #include <QEvent>
+#include <QMargins>
 #include <QObject>
 #include <QWidget>
 
@@ -17,6 +18,8 @@ class FormWindowHost {
   virtual void PaintClient(QPainter& painter, const QRect& rect) = 0;
   virtual void ClientMouseEvent(QEvent::Type type, TMouseButton button, QPoint pos) = 0;
   virtual void WindowResized() = 0;
+  // The X server or the window manager told the native window its size (a ConfigureNotify).
+  virtual void WindowConfigured(QSize size) = 0;
   // The native window was exposed: the window manager has framed and mapped it.
   virtual void WindowExposed() = 0;
   virtual void WindowClosed() = 0;
@@ -38,7 +41,13 @@ class FormWindow : public QWidget {
   explicit FormWindow(FormWindowHost* host);
   // Asks the window system for a new size of the native window and leaves its place alone
   // (Qt's own resize sends a place too, worked out from frame extents that may be stale).
-  void RequestClientSize(QSize size);
+  // `width` or `height` alone leaves the other as the window manager has it.
+  void RequestClientSize(QSize size, Qt::Orientations which = Qt::Horizontal | Qt::Vertical);
+  // Asks the window system for the frame's corner and the native window's size in one request.
+  // Qt's own move or resize sends the other half from its idea of the window, which lags behind
+  // while the window manager is still framing it: that stale half undid the fit to the frame.
+  // `frame` is the frame's extents around the native window.
+  void RequestFrameGeometry(QPoint corner, QSize size, QMargins frame);
 
  protected:
   bool event(QEvent* event) override;
@@ -46,6 +55,7 @@ class FormWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
   // Enter reaches the window when the focused widget leaves it alone, as in a dialog.
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -166,11 +166,14 @@ class CarefulTest : public QObject {
   void hoverSeesWindowsAbove();
   void maximizeAndRestore_data();
   void maximizeAndRestore();
-  void destroyedFromOutsideEndsTheProgram_data();
-  void destroyedFromOutsideEndsTheProgram();
   void formOpensCentredEveryTime();
   void programOpensCentredEveryTime();
   void frameArrivesLate();
+  // Last: metacity now and then ends itself on an X error of its own (BadWindow from a SHAPE
+  // request on the shaped window it was following when another program destroyed it), and the
+  // cases after it would then find no window manager. Under metacity it runs only on request.
+  void destroyedFromOutsideEndsTheProgram_data();
+  void destroyedFromOutsideEndsTheProgram();
 
  private:
   // Puts the label where the minimum-height rule needs an outer height of `need`.
@@ -400,9 +403,12 @@ void CarefulTest::maximizeAndRestore() {
            outer.height() >= needWhileMaximized && outer.height() <= needWhileMaximized + 8 &&
            form->LabHir->Top() + form->LabHir->Height() <= form->ClientHeight();
   };
+  // Fluxbox restores the height first and the width and place a moment later: the form has
+  // followed once its own rectangle is the window's.
   const bool restored = WaitUntil([&] {
     const QRect outer = Outer(*form);
-    return !Maximized(id) && fits(outer) && form->Height() == outer.height();
+    return !Maximized(id) && fits(outer) &&
+           QRect(form->Left(), form->Top(), form->Width(), form->Height()) == outer;
   });
   now = Outer(*form);
   QVERIFY2(restored, qPrintable(QStringLiteral("maximized %1, outer %2 x %3 + %4 + %5")
@@ -422,6 +428,11 @@ void CarefulTest::destroyedFromOutsideEndsTheProgram_data() {
 
 void CarefulTest::destroyedFromOutsideEndsTheProgram() {
   QFETCH(bool, picker);
+  if (WindowManager() == QLatin1String("metacity") &&
+      qEnvironmentVariableIsEmpty("HIRFUT_METACITY_DESTROYED"))
+    QSKIP(
+        "metacity now and then ends itself here (BadWindow from its own SHAPE request on the "
+        "destroyed window); configure with -DHIRFUT_METACITY_DESTROYED=ON to run it");
   form.reset();  // the real program runs here, in a process of its own
   QProcess program;
   program.start(QString::fromLocal8Bit(qgetenv("HIRFUT_BIN")), {});
