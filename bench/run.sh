@@ -65,6 +65,10 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 xsetroot -solid "#3050a0" 2>/dev/null || true
+# A window mapped in the first moments after openbox owns the screen was now and then never
+# reported mapped to mapwait (cause not traced); a second's wait before the first program keeps
+# the first measurement.
+sleep 1
 cmpid=""
 case "$compositor" in
   "") ;;
@@ -139,6 +143,8 @@ run() {
   if [ -z "$mapped" ]; then
     echo "$name: no window appeared" >&2
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    # mapwait waits for a window that will not come.
+    kill "$mw" 2>/dev/null
     wait "$mw" 2>/dev/null
     return
   fi
@@ -181,6 +187,8 @@ run_gtk() {
   command -v tickr >/dev/null || return 0
   local home="$tmp/tickr-home" pid w n i up=""
   mkdir -p "$home"
+  # Tickr stops its text while the pointer rests on its bar, along the top of the screen.
+  xdotool mousemove 640 900 2>/dev/null
   cat >"$tmp/feed.xml" <<'FEED'
 <?xml version="1.0" encoding="UTF-8"?>
 <rss version="2.0"><channel><title>Hírek</title><link>http://localhost/</link>

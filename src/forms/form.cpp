@@ -499,11 +499,17 @@ QRegion TForm::UnderWindowedControls(const QRect& rect) const {
 }
 
 void TForm::InvalidateClientRect(const QRect& rect) {
-  if (rect.isEmpty()) return;
+  // A hidden window repaints nothing (and a gliding text's steps cost no allocation there).
+  if (rect.isEmpty() || !client_->isVisible()) return;
   // Windowed controls lie above every graphic control and hide what is beneath them: a change
   // there does not show, and repainting it would repaint the windowed controls too (a text
   // gliding beneath the settings would repaint its fields on every step).
-  const QRegion area = QRegion(rect).subtracted(UnderWindowedControls(rect));
+  const QRegion covered = UnderWindowedControls(rect);
+  if (covered.isEmpty()) {
+    client_->update(rect);
+    return;
+  }
+  const QRegion area = QRegion(rect).subtracted(covered);
   if (!area.isEmpty()) client_->update(area);
 }
 
