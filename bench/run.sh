@@ -112,7 +112,7 @@ measure() {
     left=$((left - step))
     if [ -n "$pieces" ] && [ "$step" = 5 ]; then
       p1=$(cpu_ns "$1"); pt1=$(now_ns)
-      pct "$p0" "$p1" $((pt1 - pt0)) >>"$pieces"; echo >>"$pieces"
+      echo "$(pct "$p0" "$p1" $((pt1 - pt0)))" >>"$pieces"
       p0=$p1; pt0=$pt1
     fi
   done
