@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "pointer.h"
 #include "translation.h"
+#include "x11_p.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

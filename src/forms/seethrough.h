@@ -45,6 +45,8 @@ class TSeeThroughShape {
  public:
   void Invalidate(const QRegion& devicePixels) { dirty_ += devicePixels; }
   bool Dirty() const { return !dirty_.isEmpty(); }
+  // The areas marked dirty since the last update.
+  const QRegion& DirtyRegion() const { return dirty_; }
   // Reads the dirty areas of the window's picture (device pixels, at its present size) again;
   // true when the shape changed.
   bool Update(const QImage& picture, QRgb key);

@@ -1,0 +1,101 @@
+#pragma once
+// The see-through upkeep of one form's window: which path shows the key colour as holes (and a
+// compositing manager that comes or goes while the program runs), the shape of the painted pixels
+// kept up to date as the window repaints, and what is handed to the window system on each step.
+//
+// A step: widgets of the window repaint (or children move over it) and mark those areas dirty;
+// once the event loop comes round, Update reads the dirty areas again from the picture Qt painted,
+// and the step goes to the path's own function: ApplyShapePath or ApplyAlphaPath.
+
+#include "graphics.h"
+#include "seethrough.h"
+
+#include <QObject>
+#include <QRegion>
+
+class QTimer;
+class QWidget;
+
+// What one step changed, in the window's device pixels.
+struct SeeThroughStep {
+  QRegion dirty;   // the areas repainted since the step before, read again from the picture
+  QRegion before;  // the shape as it stood before the step
+  QRegion after;   // the shape now
+  // What the window system holds may differ from `before` (the path changed, say): the whole of
+  // `after` is to be sent.
+  bool whole = false;
+
+  // The pixels that left the shape, and those that joined it.
+  QRegion Left() const { return before.subtracted(after); }
+  QRegion Joined() const { return after.subtracted(before); }
+};
+
+class SeeThroughWindow : public QObject {
+  Q_OBJECT
+ public:
+  // Made before the form's native window: where the platform can show holes the window asks for
+  // an alpha channel now. On X it gets one whenever the server can shape it, compositing manager
+  // or not: one that starts later then finds the window ready, and the path changes without the
+  // window being made again (which would lose its place among the others, its focus and whatever
+  // the window manager keeps about it).
+  SeeThroughWindow(QWidget* window, TColor key);
+  // Other windows' fonts go back to hard edges and a painted key colour.
+  ~SeeThroughWindow() override;
+
+  // For tests: keep the shape on platforms without window shapes too, where it is worked out but
+  // not applied.
+  static void SetKeepWithoutPlatform(bool keep);
+
+  // The native window exists: the upkeep starts, where the platform (or the test switch above)
+  // has shapes.
+  void Start();
+  void SetKey(TColor key) { key_ = key; }
+
+  bool Active() const { return active_; }
+  // The shape as it stands: the window's painted pixels, in its device pixels.
+  const QRegion& Shape() const { return shape_.Region(); }
+  TSeeThroughPath Path() const { return path_; }
+  // The whole window's picture changes (its frame was fitted anew): all of it is read again.
+  void InvalidateAll();
+
+ protected:
+  // The repaint watch on the window and all its children.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Watch(QWidget* widget);
+  // A widget of the window repainted a region (in the widget's coordinates), or (`painted` false)
+  // a child of it was shown, hidden, moved or resized over that region, which is painted next.
+  void NoteRepaint(QWidget* widget, const QRegion& region, bool painted);
+  void SetPath(TSeeThroughPath path);
+  void CompositorChanged(bool running);
+  void ScheduleUpdate();
+  // One step: the dirty areas read again, and the shape handed on if it changed.
+  void Update();
+
+  // The shape path (X without a compositing manager): the bounding shape is the set of painted
+  // pixels.
+  void ApplyShapePath(const SeeThroughStep& step);
+  // The alpha path: on X the bounding shape, on Wayland the input region.
+  void ApplyAlphaPath(const SeeThroughStep& step);
+  void ApplyAlphaShapeOnX(const SeeThroughStep& step);
+  void ApplyInputRegion(const SeeThroughStep& step);
+
+  QWidget* window_;
+  TColor key_;
+  TSeeThroughShape shape_;
+  TSeeThroughOffer offer_;
+  TSeeThroughPath path_ = TSeeThroughPath::None;
+  // The platform shows holes (else the shape is only kept, for tests).
+  bool platformShapes_ = false;
+  bool active_ = false;
+  bool scheduled_ = false;
+  bool paintedOnce_ = false;
+  // The window system's copy may differ from the shape: sent at the next step even when the
+  // shape itself did not change.
+  bool resend_ = false;
+  // The alpha path on X: the shape as last sent, and the moment after which pixels that left it
+  // are taken out of it as well.
+  QRegion sentShape_;
+  QTimer* settle_ = nullptr;
+};

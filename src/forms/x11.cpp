@@ -1,0 +1,424 @@
+#include "x11_p.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The one way to the X server: Qt's own connection, while a Qt application runs on X.
+xcb_connection_t* Connection() {
+  if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// A reply of the X server, which xcb hands over for the caller to free: held here, freed with it.
+struct FreeReply {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T>
+Reply<T> Take(T* reply) {
+  return Reply<T>(reply);
+}
+
+xcb_window_t XWindow(QWindow* window) {
+  return window != nullptr ? static_cast<xcb_window_t>(window->winId()) : XCB_NONE;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const QByteArray& name) {
+  const auto atom = Take(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
+  return atom ? atom->atom : XCB_NONE;
+}
+
+bool Present(xcb_connection_t* c, xcb_extension_t* extension) {
+  const xcb_query_extension_reply_t* e = xcb_get_extension_data(c, extension);
+  return e != nullptr && e->present != 0;
+}
+
+xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t window) {
+  const auto geometry = Take(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+  return geometry ? geometry->root : XCB_NONE;
+}
+
+// A watch of the X events Qt receives, installed once in each Qt application (tests make several
+// in turn).
+class XEventWatch : public QAbstractNativeEventFilter {
+ public:
+  void Install() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || installedIn_ == app) return;
+    installedIn_ = app;
+    app->installNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type == "xcb_generic_event_t") Handle(*static_cast<const xcb_generic_event_t*>(message));
+    return false;
+  }
+
+ protected:
+  virtual void Handle(const xcb_generic_event_t& event) = 0;
+  // Runs `call` from the event loop, once Qt has handled the event itself.
+  static void Later(const std::function<void()>& call) {
+    if (call) QTimer::singleShot(0, qApp, call);
+  }
+
+ private:
+  QPointer<QCoreApplication> installedIn_;
+};
+
+// The pointer's own events, and windows of ours that moved or changed size: the control under
+// the pointer may have changed.
+class PointerEventWatch final : public XEventWatch {
+ public:
+  std::function<void()> changed;
+
+ protected:
+  void Handle(const xcb_generic_event_t& event) override {
+    switch (event.response_type & 0x7F) {
+      case XCB_MOTION_NOTIFY:
+      case XCB_ENTER_NOTIFY:
+      case XCB_LEAVE_NOTIFY:
+      case XCB_BUTTON_PRESS:
+      case XCB_BUTTON_RELEASE:
+      case XCB_CONFIGURE_NOTIFY:
+        if (changed) changed();
+        break;
+      default:
+        break;
+    }
+  }
+};
+PointerEventWatch pointerEventWatch;
+
+// What is done to the main window from outside: the window manager announcing its frame's
+// extents, another program destroying it.
+class MainWindowWatch final : public XEventWatch {
+ public:
+  xcb_window_t window = XCB_NONE;
+  xcb_atom_t frameExtents = XCB_NONE;
+  std::function<void()> frameChanged;
+  std::function<void()> destroyed;
+
+ protected:
+  void Handle(const xcb_generic_event_t& event) override {
+    if (window == XCB_NONE) return;
+    switch (event.response_type & 0x7F) {
+      case XCB_PROPERTY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        // Qt reads the new extents only once it has handled this event itself.
+        if (e.window == window && e.atom == frameExtents) Later(frameChanged);
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (e.window == window) {
+          window = XCB_NONE;
+          Later(destroyed);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+};
+MainWindowWatch mainWindowWatch;
+
+// The windows that follow the compositing manager, and the X events that tell of it: XFixes
+// reports every change of a selection's owner (Qt asks for the same reports on its own window,
+// so one change may come twice; only a change of state is passed on).
+struct CompositorWatch {
+  QPointer<QObject> context;
+  xcb_atom_t selection;
+  bool running;
+  std::function<void(bool)> changed;
+};
+
+class CompositorEventWatch final : public XEventWatch {
+ public:
+  std::vector<CompositorWatch> watches;
+  uint8_t selectionNotify = 0;
+
+  void Tell(xcb_atom_t selection, bool running) {
+    watches.erase(std::remove_if(watches.begin(), watches.end(),
+                                 [](const CompositorWatch& w) { return w.context.isNull(); }),
+                  watches.end());
+    // A watcher may start or end watches while it is told: each is told from a copy.
+    std::vector<std::function<void(bool)>> tell;
+    for (CompositorWatch& w : watches) {
+      if (w.selection != selection || w.running == running) continue;
+      w.running = running;
+      tell.push_back(w.changed);
+    }
+    for (const auto& f : tell) f(running);
+  }
+
+ protected:
+  void Handle(const xcb_generic_event_t& event) override {
+    if (selectionNotify == 0 || (event.response_type & 0x7F) != selectionNotify) return;
+    const auto& n = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+    Tell(n.selection, n.owner != XCB_NONE);
+  }
+};
+CompositorEventWatch compositorEventWatch;
+
+// The screen's compositing-manager selection, _NET_WM_CM_S<n>, n being the number of the
+// window's screen (the one whose root it stands on).
+xcb_atom_t CompositorSelection(xcb_connection_t* c, xcb_window_t root) {
+  int n = 0;
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0; xcb_screen_next(&it), ++n)
+    if (it.data->root == root) break;
+  return Atom(c, "_NET_WM_CM_S" + QByteArray::number(n));
+}
+
+bool SelectionOwned(xcb_connection_t* c, xcb_atom_t selection) {
+  const auto owner =
+      Take(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+  return owner && owner->owner != XCB_NONE;
+}
+
+// WM_NAME's text: Latin-1 bytes typed STRING when every character is in Latin-1; else
+// COMPOUND_TEXT, whose initial state is Latin-1 too, with each run of other characters in a UTF-8
+// segment (ESC % G ... ESC % @), as Xlib writes them in a UTF-8 locale.
+std::pair<QByteArray, bool> NameText(const QString& name) {
+  const QList<uint> chars = name.toUcs4();
+  const bool latin1 = std::all_of(chars.begin(), chars.end(), [](uint c) { return c <= 0xFF; });
+  if (latin1) return {name.toLatin1(), false};
+  QByteArray text;
+  bool inUtf8 = false;
+  for (const uint c : chars) {
+    if ((c > 0xFF) != inUtf8) {
+      text += inUtf8 ? "\x1b%@" : "\x1b%G";
+      inUtf8 = !inUtf8;
+    }
+    if (inUtf8) {
+      const char32_t one = c;
+      text += QString::fromUcs4(&one, 1).toUtf8();
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  if (inUtf8) text += "\x1b%@";
+  return {text, true};
+}
+
+}  // namespace
+
+bool XDisplayAccepts(const QByteArray& display) {
+  xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+  const bool accepted = xcb_connection_has_error(c) == 0;
+  xcb_disconnect(c);
+  return accepted;
+}
+
+void WatchPointerEvents(std::function<void()> changed) {
+  pointerEventWatch.changed = std::move(changed);
+  pointerEventWatch.Install();
+}
+
+void WatchWindow(unsigned long window, std::function<void()> frameChanged,
+                 std::function<void()> destroyed) {
+  xcb_connection_t* c = Connection();
+  mainWindowWatch.window = c != nullptr ? static_cast<xcb_window_t>(window) : XCB_NONE;
+  mainWindowWatch.frameChanged = std::move(frameChanged);
+  mainWindowWatch.destroyed = std::move(destroyed);
+  if (c == nullptr) return;
+  if (mainWindowWatch.frameExtents == XCB_NONE)
+    mainWindowWatch.frameExtents = Atom(c, "_NET_FRAME_EXTENTS");
+  mainWindowWatch.Install();
+}
+
+QSize XConfiguredSize(const QByteArray& eventType, void* message, unsigned long window) {
+  if (eventType != "xcb_generic_event_t") return QSize();
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return QSize();
+  const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+  if (e->window != static_cast<xcb_window_t>(window)) return QSize();
+  return QSize(e->width, e->height);
+}
+
+bool PointerOnWindowAbove(unsigned long window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == 0) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  // The top-level window under the pointer, as the X server finds it.
+  const auto pointer = Take(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+  const xcb_window_t under = pointer ? pointer->child : XCB_NONE;
+  if (under == XCB_NONE) return false;
+  // Ours: the window itself, or the frame the window manager put it in.
+  auto ours = static_cast<xcb_window_t>(window);
+  for (int depth = 0; depth < 16; ++depth) {
+    const auto tree = Take(xcb_query_tree_reply(c, xcb_query_tree(c, ours), nullptr));
+    if (!tree) return false;
+    if (tree->parent == root || tree->parent == XCB_NONE) break;
+    ours = tree->parent;
+  }
+  if (under == ours) return false;
+  // Another top-level window: the root lists its children from the bottom up.
+  const auto tree = Take(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int n = xcb_query_tree_children_length(tree.get());
+  int oursAt = -1, underAt = -1;
+  for (int i = 0; i < n; ++i) {
+    if (children[i] == ours) oursAt = i;
+    if (children[i] == under) underAt = i;
+  }
+  return oursAt >= 0 && underAt > oursAt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A window's size, place and name
+
+bool XRequestClientSize(QWindow* window, QSize size, Qt::Orientations which) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == nullptr) return false;
+  // The X server counts device pixels.
+  const qreal ratio = window->devicePixelRatio();
+  uint16_t mask = 0;
+  uint32_t values[2];
+  int n = 0;
+  if (which & Qt::Horizontal) {
+    mask |= XCB_CONFIG_WINDOW_WIDTH;
+    values[n++] = static_cast<uint32_t>(qRound(size.width() * ratio));
+  }
+  if (which & Qt::Vertical) {
+    mask |= XCB_CONFIG_WINDOW_HEIGHT;
+    values[n++] = static_cast<uint32_t>(qRound(size.height() * ratio));
+  }
+  if (mask == 0) return true;
+  xcb_configure_window(c, XWindow(window), mask, values);
+  xcb_flush(c);
+  return true;
+}
+
+bool XRequestFrameGeometry(QWindow* window, QPoint corner, QSize size, QMargins frame) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == nullptr) return false;
+  const xcb_window_t id = XWindow(window);
+  // The window's gravity (in WM_NORMAL_HINTS, which Qt sets) tells the window manager what a
+  // requested place means: the native window's own corner (static gravity) or the frame's
+  // (north-west, the default).
+  bool staticGravity = false;
+  const auto hints = Take(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+      nullptr));
+  if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 18 * 4) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(hints.get()));
+    constexpr uint32_t kWinGravity = 1u << 9;
+    staticGravity = (v[0] & kWinGravity) != 0 && v[17] == XCB_GRAVITY_STATIC;
+  }
+  const QPoint place = staticGravity ? corner + QPoint(frame.left(), frame.top()) : corner;
+  // The X server counts device pixels.
+  const qreal ratio = window->devicePixelRatio();
+  auto device = [ratio](int v) { return static_cast<uint32_t>(qRound(v * ratio)); };
+  const uint32_t values[] = {device(place.x()), device(place.y()), device(size.width()),
+                             device(size.height())};
+  xcb_configure_window(c, id,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
+  xcb_flush(c);
+  return true;
+}
+
+void SetXWindowName(QWindow* window, const QString& name) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == nullptr) return;
+  const auto [text, compound] = NameText(name);
+  static xcb_atom_t compoundText = XCB_NONE;
+  if (compound && compoundText == XCB_NONE) compoundText = Atom(c, "COMPOUND_TEXT");
+  const xcb_atom_t type = compound ? compoundText : xcb_atom_t{XCB_ATOM_STRING};
+  if (type == XCB_NONE) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, XWindow(window), XCB_ATOM_WM_NAME, type, 8,
+                      static_cast<uint32_t>(text.size()), text.constData());
+  xcb_flush(c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The see-through window
+
+bool XShapesAvailable() {
+  xcb_connection_t* c = Connection();
+  return c != nullptr && Present(c, &xcb_shape_id);
+}
+
+bool XWindowHasAlpha(QWindow* window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == nullptr) return false;
+  const auto geometry =
+      Take(xcb_get_geometry_reply(c, xcb_get_geometry(c, XWindow(window)), nullptr));
+  return geometry && geometry->depth == 32;
+}
+
+void SetXWindowShape(QWindow* window, const QRegion& devicePixels) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == nullptr || !Present(c, &xcb_shape_id)) return;
+  std::vector<xcb_rectangle_t> rects;
+  rects.reserve(static_cast<std::size_t>(devicePixels.rectCount()));
+  for (const QRect& r : devicePixels)
+    rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                     static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+  // The whole shape in one request: the X server works out again what the window covers for
+  // every shape request, so a removal and an addition sent apart cost it more (measured).
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+                       XWindow(window), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
+  xcb_flush(c);
+}
+
+bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool)> changed) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == nullptr || context == nullptr) return false;
+  const xcb_window_t root = RootOf(c, XWindow(window));
+  if (root == XCB_NONE) return false;
+  const xcb_atom_t selection = CompositorSelection(c, root);
+  if (selection == XCB_NONE) return false;
+  bool events = false;
+  if (Present(c, &xcb_xfixes_id)) {
+    const auto version = Take(xcb_xfixes_query_version_reply(
+        c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    events = version != nullptr;
+  }
+  if (events) {
+    compositorEventWatch.selectionNotify =
+        xcb_get_extension_data(c, &xcb_xfixes_id)->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    // Reports go to the window's root: the selection belongs to its screen.
+    xcb_xfixes_select_selection_input(c, root, selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    compositorEventWatch.Install();
+  }
+  // Asked after the reports are wanted, so that no change falls between the two.
+  const bool running = SelectionOwned(c, selection);
+  compositorEventWatch.watches.push_back({context, selection, running, std::move(changed)});
+  if (!events) {
+    // Without XFixes the owner is asked again once a second.
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [selection] {
+      if (xcb_connection_t* now = Connection())
+        compositorEventWatch.Tell(selection, SelectionOwned(now, selection));
+    });
+    poll->start(1000);
+  }
+  return running;
+}
