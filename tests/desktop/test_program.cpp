@@ -3,7 +3,9 @@
 #include "tests/desktop/desktop.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace desktop;
@@ -16,6 +18,8 @@ class ProgramTest : public QObject {
   void windowIsCentredWithItsFrame();
   void screenShowsFramePanelAndText();
   void closingTheWindowEndsTheProgramCleanly();
+  void windowNameIsLatin1InEveryLocale_data();
+  void windowNameIsLatin1InEveryLocale();
 
  private:
   // A number that xwininfo or xprop printed after `label`.
@@ -148,13 +152,60 @@ void ProgramTest::screenShowsFramePanelAndText() {
 void ProgramTest::closingTheWindowEndsTheProgramCleanly() {
   // Closed from the window manager (Alt+F4 in openbox), the program ends with status 0: no crash
   // while the windows and the Qt application are taken down.
-  QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                          window}));
   QVERIFY(Run(QStringLiteral("xdotool"),
-              {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")}));
+              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+  QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                          QStringLiteral("alt+F4")}));
   QVERIFY(program.waitForFinished(5000));
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 0);
+}
+
+void ProgramTest::windowNameIsLatin1InEveryLocale_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::newRow("C locale") << QStringLiteral("C");
+  QTest::newRow("UTF-8 locale") << QStringLiteral("C.UTF-8");
+}
+
+void ProgramTest::windowNameIsLatin1InEveryLocale() {
+  // WM_NAME, which older window managers and tools read, holds Latin-1 typed STRING (as the ICCCM
+  // wants) under any locale: Qt wrote the locale's bytes there, UTF-8 under LANG=C too, and tools
+  // then showed "HÃ­rfutÃ¡r".
+  QFETCH(QString, locale);
+  QProcess other;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("LANGUAGE"));
+  env.insert(QStringLiteral("LANG"), locale);
+  env.insert(QStringLiteral("LC_ALL"), locale);
+  other.setProcessEnvironment(env);
+  other.setProcessChannelMode(QProcess::ForwardedChannels);
+  other.start(qEnvironmentVariable("HIRFUT_BIN"), {});
+  QVERIFY(other.waitForStarted());
+  const auto stop = qScopeGuard([&] {
+    other.kill();
+    other.waitForFinished(3000);
+  });
+  QString id;
+  QVERIFY(WaitUntil(
+      [&] {
+        const auto found = Run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(other.processId()), QStringLiteral("--name"), QStringLiteral(".")});
+        if (!found || found->trimmed().isEmpty()) return false;
+        id = found->split(QLatin1Char('\n'), Qt::SkipEmptyParts).last().trimmed();
+        return true;
+      },
+      10000));
+  // xprop in the C locale shows each byte above 127 as an octal escape: í is 355, á 341.
+  QProcess xprop;
+  QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
+  plain.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  xprop.setProcessEnvironment(plain);
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_NAME")});
+  QVERIFY(xprop.waitForFinished(5000));
+  QCOMPARE(QString::fromLatin1(xprop.readAllStandardOutput()).trimmed(),
+           QStringLiteral(R"(WM_NAME(STRING) = "H\355rfut\341r")"));
 }
 
 QTEST_MAIN(ProgramTest)

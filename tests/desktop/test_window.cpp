@@ -6,6 +6,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <clocale>
+#include <string>
+
 using namespace desktop;
 
 namespace {
@@ -36,6 +39,8 @@ class WindowTest : public QObject {
   void labelOutsideShowsNoScrollBar();
   void keyColouredTextIsSeeThrough();
   void pointerPassesThroughHoles();
+  void windowNameFollowsTheCaption_data();
+  void windowNameFollowsTheCaption();
 
  private:
   std::unique_ptr<TForm1> form;
@@ -229,6 +234,42 @@ void WindowTest::pointerPassesThroughHoles() {
   QVERIFY(WaitUntil([&] { return form->EdSebes->Text() == QLatin1String("0"); }));
   qApp->removeEventFilter(&counter);
   QCOMPARE(counter.presses, QList<QPoint>{stop});
+}
+
+void WindowTest::windowNameFollowsTheCaption_data() {
+  QTest::addColumn<QByteArray>("locale");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("property");
+  const QString latin1 = QStringLiteral("Hírfutár"), beyond = QStringLiteral("Ébresztő!");
+  for (const QByteArray locale : {QByteArray("C"), QByteArray("C.UTF-8")}) {
+    QTest::addRow("Latin-1 caption under %s: STRING", locale.constData())
+        << locale << latin1 << QStringLiteral("WM_NAME(STRING) = \"%1\"").arg(latin1);
+    QTest::addRow("caption beyond Latin-1 under %s: COMPOUND_TEXT", locale.constData())
+        << locale << beyond << QStringLiteral("WM_NAME(COMPOUND_TEXT) = \"%1\"").arg(beyond);
+  }
+}
+
+void WindowTest::windowNameFollowsTheCaption() {
+  // WM_NAME as the ICCCM wants it whatever the program's locale, read back the way older tools
+  // read it (Xlib's text conversion, in xprop under a UTF-8 locale). Qt writes it through Xlib in
+  // the locale of the moment: under LANG=C that was UTF-8 bytes typed STRING.
+  QFETCH(QByteArray, locale);
+  QFETCH(QString, caption);
+  QFETCH(QString, property);
+  form->SetCaption(QString());
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  QVERIFY(std::setlocale(LC_ALL, locale.constData()) != nullptr);
+  form->SetCaption(caption);
+  std::setlocale(LC_ALL, before.c_str());
+  QProcess xprop;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  xprop.setProcessEnvironment(env);
+  xprop.start(
+      QStringLiteral("xprop"),
+      {QStringLiteral("-id"), QString::number(form->Window()->winId()), QStringLiteral("WM_NAME")});
+  QVERIFY(xprop.waitForFinished(5000));
+  QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(), property);
 }
 
 QTEST_MAIN(WindowTest)

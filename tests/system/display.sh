@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# No display, a display that refuses the connection, a Wayland display Qt cannot start on: one
-# line naming the display on standard error, exit status 1, no core dump.
+# No display, a display that refuses the connection, a Wayland display Qt cannot start on, a
+# platform Qt does not know: one line naming the display (or the platform) on standard error, exit
+# status 1, no core dump.
 set -u
 . "$(dirname "$0")/common.sh"
 program=$1
@@ -23,4 +24,7 @@ check "refused X display" '":987"' DISPLAY=:987
 check "X display by platform, refused" '":987"' QT_QPA_PLATFORM=xcb DISPLAY=:987
 check "malformed X display" '"no-such-host:0x"' DISPLAY=no-such-host:0x
 check "Wayland display only" '"wayland-987"' WAYLAND_DISPLAY=wayland-987
-check "unknown platform" '"nowhere"' QT_QPA_PLATFORM=nowhere
+# A platform Qt has no plugin for is named as such, with the ones it has: it is no display.
+check "unknown platform" 'no such platform "nowhere" (available: ' QT_QPA_PLATFORM=nowhere
+check "unknown platform with options" 'no such platform "nowhere" (' QT_QPA_PLATFORM=nowhere:size=9
+check "unknown platforms, a list" 'no such platform "bogus;nowhere" (' 'QT_QPA_PLATFORM=bogus;nowhere'
