@@ -25,9 +25,9 @@ struct SeeThroughStep {
   // `after` is to be sent.
   bool whole = false;
 
-  // The pixels that left the shape, and those that joined it.
-  QRegion Left() const { return before.subtracted(after); }
-  QRegion Joined() const { return after.subtracted(before); }
+  // The pixels that left the shape this step, and those that joined it.
+  QRegion Removed() const { return before.subtracted(after); }
+  QRegion Added() const { return after.subtracted(before); }
 };
 
 class SeeThroughWindow : public QObject {
