@@ -72,7 +72,7 @@ echo "install tree OK"
 # a placeholder left by an old build folder gives none; anything but http(s) stops the configure.
 scratch=$prefix/configure
 configure() {
-  cmake -S "$source_dir" -B "$scratch" -DHIRFUT_BUILD_TESTS=OFF -DHIRFUT_BUILD_BENCH=OFF "$@" \
+  cmake -S "$source_dir" -B "$scratch" -DBUILD_TESTING=OFF "$@" \
     >"$prefix/configure.log" 2>&1
 }
 generated=$scratch/data/hu.hirfutar.hirfut.metainfo.xml
