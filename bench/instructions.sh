@@ -6,7 +6,7 @@
 #   bash bench/instructions.sh [ROUNDS]     (ROUNDS * 10 ticks per place; default 10)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${HIRFUT_BUILD_DIR:-$here/build}
+build=$here/build
 rounds=${1:-10}
 command -v valgrind >/dev/null || { echo "bench/instructions.sh: valgrind is not installed" >&2; exit 1; }
 tmp=$(mktemp -d)

@@ -17,8 +17,7 @@
 # 50 ms, as the desktop ticker without see-through to compare with.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${HIRFUT_BUILD_DIR:-$here/build}
-case "$build" in /*) ;; *) build="$here/$build" ;; esac
+build=$here/build
 seconds=30
 repeats=2
 shots=""
@@ -38,9 +37,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# The benchmarks are off by default: the preset "bench" turns them on in build/.
 if [ ! -x "$build/bench/mapwait" ] || [ ! -x "$build/tools/cmowner" ]; then
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHIRFUT_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j2 >/dev/null || exit 1
+  (cd "$here" && cmake --preset bench >/dev/null && cmake --build --preset bench -j2 >/dev/null) || exit 1
 fi
 
 tmp=$(mktemp -d)

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds the ticker and runs it: on your display when there is one; otherwise on a virtual
-# display for a few seconds, saving a screenshot.
+# Installs what building and running the ticker needs (tools/packages-run.txt), builds the
+# program into build/ and runs it: on your display when there is one; otherwise on a virtual
+# display for a few seconds, saving a screenshot. Says how long the installing and building took.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-bash tools/setup.sh
-build=${HIRFUT_BUILD_DIR:-build}
+start=$(date +%s)
+bash tools/setup.sh --run
+installed=$(date +%s)
+# The program and the screen grab only; tools/test.sh builds the rest in the same folder.
+cmake --preset default >/dev/null
+cmake --build --preset run -j"$(nproc)"
+built=$(date +%s)
+echo "Ready after $((built - start)) s: installing $((installed - start)) s, building $((built - installed)) s."
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$build/src/hirfut"
+  exec build/src/hirfut
 fi
 mkdir -p out
 shot="$here/out/screenshot.png"
@@ -15,9 +22,9 @@ seconds=${HIRFUT_RUN_SECONDS:-6}
 bash tools/xvfb-run.sh bash -c "
   # The virtual pointer starts in the middle of the screen, on the text; it goes to a corner.
   xdotool mousemove 0 0 2>/dev/null || true
-  '$build/src/hirfut' & pid=\$!
+  build/src/hirfut & pid=\$!
   sleep $seconds
-  '$build/tools/screengrab' '$shot'
+  build/tools/screengrab '$shot'
   kill \$pid; wait \$pid 2>/dev/null || true"
 echo "No display here: ran the ticker on a virtual display for $seconds s."
 echo "Screenshot: $shot"

@@ -24,7 +24,7 @@ every=${HIRFUT_SOAK_EVERY:-3}
 
 if [ "${HIRFUT_SOAK_INNER:-}" != 1 ]; then
   for tool in Xvfb openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "soak: $tool is missing (tools/packages.txt)" >&2; exit 2; }
+    command -v "$tool" >/dev/null || { echo "soak: $tool is missing (tools/packages-run.txt)" >&2; exit 2; }
   done
   [ -x "$program" ] || { echo "soak: no program at $program (build first)" >&2; exit 2; }
   HIRFUT_SOAK_INNER=1 HIRFUT_SOAK_SECONDS=$seconds exec bash "$here/tools/xvfb-run.sh" \

@@ -616,7 +616,7 @@ def run(hirfut, screengrab, procs):
         gi.require_version("Atspi", "2.0")
     except (ImportError, ValueError) as e:
         log(f"FAIL: no AT-SPI client library for {sys.executable} ({e}); "
-            "tools/packages.txt lists python3-pyatspi")
+            "tools/packages-test.txt lists python3-pyatspi")
         return 1
     env = start_world(procs)
     import pyatspi

@@ -67,12 +67,27 @@ grep -q "^\.TH HIRFUT 1 [0-9-]* \"H.*r $version\"" "$man1" ||
 page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man1" 2>&1)
 grep -q '^ *hirfut - ' <<<"$page" || fail "the manual page has no NAME line: $(head -5 <<<"$page")"
 echo "install tree OK"
+# The platform choice: the manual page tells it in sentences of README.md's "Wayland sessions",
+# word for word, so that the two cannot come to disagree (as they once did about whether native
+# Wayland is see-through).
+platform=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -E ascii -l "$man1" 2>/dev/null | col -bx |
+  sed -n '/^ *QT_QPA_PLATFORM$/,/^ \{7\}[^ ]/p' | sed '1d;$d')
+[ -n "$platform" ] || fail "the manual page has no entry for QT_QPA_PLATFORM"
+readme=$(sed -n '/^## Wayland sessions/,/^## /p' "$source_dir/README.md" | sed '1d;$d')
+[ -n "$readme" ] || fail "README.md has no section \"Wayland sessions\""
+disagree=$(perl -e '
+  sub sentences { my $t = shift; $t =~ s/[`*]//g; $t =~ s/\s+/ /g; $t =~ s/^ | $//g;
+                  return split /(?<=\.) (?=[A-Z])/, $t }
+  my %readme = map { $_ => 1 } sentences($ARGV[1]);
+  print "  $_\n" for grep { !$readme{$_} } sentences($ARGV[0]);' "$platform" "$readme")
+[ -z "$disagree" ] || fail "the manual page says of QT_QPA_PLATFORM what README.md's \"Wayland sessions\" does not:"$'\n'"$disagree"
+echo "manual page and README agree on the platform"
 
 # The address settings: a real address gives the url and screenshot elements, escaped for XML;
 # a placeholder left by an old build folder gives none; anything but http(s) stops the configure.
 scratch=$prefix/configure
 configure() {
-  cmake -S "$source_dir" -B "$scratch" -DHIRFUT_BUILD_TESTS=OFF -DHIRFUT_BUILD_BENCH=OFF "$@" \
+  cmake -S "$source_dir" -B "$scratch" -DBUILD_TESTING=OFF "$@" \
     >"$prefix/configure.log" 2>&1
 }
 generated=$scratch/data/hu.hirfutar.hirfut.metainfo.xml

@@ -133,6 +133,9 @@ dpkg-deb -x "$deb" "$work/root"
 if readelf -d "$work/root/usr/bin/hirfut" | grep -qE 'RPATH|RUNPATH'; then
   fail "usr/bin/hirfut carries a run path: $(readelf -d "$work/root/usr/bin/hirfut" | grep -E 'RPATH|RUNPATH')"
 fi
+# Hardened as dpkg-buildflags makes it (debian/rules), the build system's own flags left out.
+hardened=$(bash "$source_dir/tests/system/hardening.sh" "$work/root/usr/bin/hirfut" 2>&1) ||
+  fail "usr/bin/hirfut is not hardened: $hardened"
 # The AppStream release is the upstream release: the version and the date of the first changelog
 # entry for it.
 first_date=$(dpkg-parsechangelog -l "$changelog" --all --format rfc822 |

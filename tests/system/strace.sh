@@ -3,6 +3,10 @@
 # seconds it opens no socket but the X display's, starts no program and writes no file. Qt's
 # accessibility bridge asks the session bus (when one is named) whether a screen reader is on:
 # that connection is allowed, and only that one.
+# Without a bus address, D-Bus starts a session bus of its own through dbus-launch where dbus-x11
+# is installed; that bus is the desktop's, not the program's, and it outlives the program (so
+# strace -f would wait for it). The case without a session bus names an address that cannot
+# start one instead.
 set -u
 . "$(dirname "$0")/common.sh"
 program=$1
@@ -16,7 +20,7 @@ trace() {  # name session-bus-socket (or "")
   if [ -n "$bus" ]; then
     set -- DBUS_SESSION_BUS_ADDRESS="unix:path=$bus"
   else
-    set -- -u DBUS_SESSION_BUS_ADDRESS
+    set -- DBUS_SESSION_BUS_ADDRESS=disabled:
   fi
   env "$@" strace -f -qq -s 256 -o log \
     -e trace=network,execve,execveat,open,openat,creat,mkdir,rename,unlink "$program" 2>err &
@@ -30,6 +34,27 @@ trace() {  # name session-bus-socket (or "")
   wait_window "$pid" >/dev/null || fail "$name: the window never showed"
   sleep 3
   kill "$pid"
+  # strace -f follows every process the program started, and ends when the last one does: one
+  # that outlives the program is a fault of its own, and must not hang the test.
+  for _ in $(seq 1 100); do
+    kill -0 "$tracer" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$tracer" 2>/dev/null; then
+    local left p
+    left=$(for p in $(awk '{print $1}' log | sort -un); do
+      [ "$p" != "$pid" ] && ps -o pid=,args= -p "$p" 2>/dev/null
+    done)
+    # They are the program's own, and go with it; then strace ends by itself.
+    for p in $(awk '{print $1}' log | sort -un); do kill "$p" 2>/dev/null; done
+    for _ in $(seq 1 50); do
+      kill -0 "$tracer" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$tracer" 2>/dev/null
+    wait "$tracer"
+    fail "$name: processes started under the program outlive it: $left"
+  fi
   wait "$tracer"
 
   local execs
