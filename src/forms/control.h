@@ -57,7 +57,6 @@ class TControlParent {
   friend class TControl;
   friend class TGraphicControl;
   friend class TWinControl;
-  friend class TBitBtn;
   virtual void InsertControl(TControl* control) = 0;
   virtual void RemoveControl(TControl* control) = 0;
   // Repaints a rectangle of the client area at the next paint.
@@ -150,6 +149,9 @@ class TControl : public TComponent {
   virtual void HintChanged() {}
   // The control was placed on a parent or taken off one (parent() may be null).
   virtual void ParentChanged() {}
+  // Tells the parent that this control is now, or is no longer, the one Enter clicks when no
+  // focused control takes Enter itself.
+  void SetParentDefault(bool isDefault);
   // Raises an event now; an error in the handler travels up to whoever caused the change.
   void Raise(const TNotifyEvent& event) {
     if (event) event(this);
