@@ -130,7 +130,8 @@ void TBitBtn::Click() {
 }
 
 bool TBitBtn::IsEnterTarget() const {
-  return Parent() != nullptr && Parent()->IsActiveWindow() && Parent()->EnterTarget() == this;
+  // What Enter would click in the window, whether or not the window is the active one.
+  return Parent() != nullptr && Parent()->EnterTarget() == this;
 }
 
 // ---------------------------------------------------------------------------------------------

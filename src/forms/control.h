@@ -47,8 +47,7 @@ class TControlParent {
   virtual const std::vector<TControl*>& Controls() const = 0;
   // The control under a point of the client area, the topmost first; nullptr for none.
   virtual TControl* ControlAtPos(QPoint clientPos) const = 0;
-  // The control that Enter would act on now, or nullptr; the window must be active for a button
-  // to show that it is the one.
+  // The control that Enter would act on now, or nullptr.
   virtual TControl* EnterTarget() const = 0;
   virtual bool IsActiveWindow() const = 0;
 
