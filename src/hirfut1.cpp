@@ -332,3 +332,20 @@ void TForm1::ReadLayout() {
 
   f.EndLoading();
 }
+
+namespace {
+// Given before main runs, so that the program's start-up and every test that builds a TForm1
+// find them by the time the application starts.
+const bool chosen = [] {
+  TLanguage hungarian;
+  hungarian.toolkitCatalogue = QStringLiteral("qtbase_hu");
+  hungarian.arrowLeft = QStringLiteral("Balra");
+  hungarian.arrowRight = QStringLiteral("Jobbra");
+  hungarian.arrowMore = QStringLiteral("Nagyobb");
+  hungarian.arrowLess = QStringLiteral("Kisebb");
+  hungarian.colorDialogCaption = QStringLiteral("Szín");
+  SetLanguage(hungarian);
+  TApplication::SetToolkitLook({QStringLiteral("Fusion"), clInfoBk, clBlack});
+  return true;
+}();
+}  // namespace

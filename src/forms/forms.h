@@ -16,6 +16,7 @@
 #include "screen.h"
 #include "spinedit.h"
 #include "timer.h"
+#include "translation.h"
 #include "updown.h"
 
 using TCustomUpDown = TUpDown;

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <optional>
@@ -98,6 +101,7 @@ class WindowTest : public QObject {
   void enterKey();
   void defaultFrameFollowsEnterNotActivation_data();
   void defaultFrameFollowsEnterNotActivation();
+  void programLanguageAndLook();
   void timerHandlerErrorsKeepTheTimerRunning();
   void typingHandlerErrorGoesToTheApplication();
   void errorShowsAMessageBox();
@@ -425,6 +429,20 @@ void WindowTest::defaultFrameFollowsEnterNotActivation() {
   for (TBitBtn* b : {form->BbSzin, form->BbStop})
     QVERIFY2(BlackRing(b) == (b->Name() == framed),
              qPrintable(b->Name() + (b->Name() == framed ? " has no frame" : " has a frame")));
+}
+
+// What the layer shows by itself speaks the program's language and wears its look, as the
+// window unit gave them.
+void WindowTest::programLanguageAndLook() {
+  QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+  QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), QColor(255, 255, 225));
+  QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::black));
+  QStringList arrows;
+  for (TWinControl* c : std::initializer_list<TWinControl*>{form->SeMeret, form->UdSebes})
+    for (QToolButton* b : c->Widget()->findChildren<QToolButton*>()) arrows << b->accessibleName();
+  QCOMPARE(arrows, QStringList({"Nagyobb", "Kisebb", "Balra", "Jobbra"}));
+  QCOMPARE(Language().colorDialogCaption, QStringLiteral("Szín"));
+  QCOMPARE(Language().toolkitCatalogue, QStringLiteral("qtbase_hu"));
 }
 
 void WindowTest::timerHandlerErrorsKeepTheTimerRunning() {
