@@ -5,6 +5,7 @@
 #include "component.h"
 #include "events.h"
 #include "form.h"
+#include "layouts.h"
 
 #include <QString>
 
@@ -38,9 +39,9 @@ class TApplication : public TComponent {
   static void SetToolkitLook(const TToolkitLook& look);
   static const TToolkitLook& ToolkitLook();
 
-  // Creates a form, stores it in `ref` as soon as it exists, then has it read its layout. The
-  // first form created becomes the main form. An error while the form is created ends the
-  // program: its message on standard error and exit status 1.
+  // Creates a form, stores it in `ref` as soon as it exists, then reads the layout stored for its
+  // class (see layouts.h). The first form created becomes the main form. An error while the form
+  // is created ends the program: its message on standard error and exit status 1.
   template <class T>
   void CreateForm(T*& ref) {
     try {
@@ -48,7 +49,7 @@ class TApplication : public TComponent {
       ref = form;
       Named(form);
       if (mainForm_ == nullptr) SetMainForm(form);
-      form->ReadLayout();
+      ReadStoredLayout(*form);
     } catch (const std::exception& e) {
       FatalError(e);
     }

@@ -81,8 +81,6 @@ TForm::~TForm() {
   }
 }
 
-void TForm::ReadLayout() {}
-
 QWidget* TForm::Window() const {
   return window_.get();
 }

@@ -12,6 +12,7 @@
 #include "form.h"
 #include "graphics.h"
 #include "label.h"
+#include "layouts.h"
 #include "random.h"
 #include "screen.h"
 #include "spinedit.h"

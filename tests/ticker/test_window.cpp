@@ -327,7 +327,7 @@ void WindowTest::startupOrder() {
   auto* probe = new StartupProbe(f.get());  // owned by the form
   SetRandSeed(0xFFFFFFFFu);                 // a seed Randomize never makes
   const int msBefore = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay();
-  f->ReadLayout();
+  ReadStoredLayout(*f);
   const int msAfter = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay();
 
   QVERIFY(probe->createBound);
