@@ -111,10 +111,6 @@ void TApplication::SetToolkitLook(const TToolkitLook& look) {
   Look() = look;
 }
 
-const TToolkitLook& TApplication::ToolkitLook() {
-  return Look();
-}
-
 void TApplication::Named(TForm* form) {
   // The icon name, which a taskbar or window list shows for the window, is the program's title;
   // the caption stays the window's own.

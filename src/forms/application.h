@@ -37,7 +37,6 @@ class TApplication : public TComponent {
 
   // The program's choice of look, made before Initialize (it may be made before main runs).
   static void SetToolkitLook(const TToolkitLook& look);
-  static const TToolkitLook& ToolkitLook();
 
   // Creates a form, stores it in `ref` as soon as it exists, then reads the layout stored for its
   // class (see layouts.h). The first form created becomes the main form. An error while the form

@@ -22,7 +22,7 @@ class FieldLineEdit : public QLineEdit {
   std::function<bool(QKeyEvent*)> KeyFilter;
   std::function<void()> FocusOutHook;
 
-  // The field's own undo history, a few hundred steps deep (see field.cpp).
+  // The field's own undo history, a few hundred steps deep (TUndoHistory).
   bool CanUndo() const { return history_.CanUndo(); }
   bool CanRedo() const { return history_.CanRedo(); }
   void Undo();
