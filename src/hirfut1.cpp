@@ -180,13 +180,16 @@ QImage StopPicture() {
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-void TForm1::ReadLayout() {
-  TForm1& f = *this;
+namespace {
+
+// The window's stored layout: its settings, its controls with theirs, and the binding of each
+// event to its handler. The form is loading while it is read; the create event and the native
+// window come after it (ReadStoredLayout).
+void ReadForm1Layout(TForm1& f) {
   auto bind = [&f](void (TForm1::*handler)(TObject*)) -> TNotifyEvent {
     return [&f, handler](TObject* sender) { (f.*handler)(sender); };
   };
 
-  f.BeginLoading();
   f.SetName(QStringLiteral("Form1"));
   f.SetBounds(177, 107, 418, 249);
   f.SetBorderWidth(4);
@@ -329,6 +332,22 @@ void TForm1::ReadLayout() {
 
   // References between controls are resolved once every control exists.
   f.UdSebes->SetAssociate(f.EdSebes);
-
-  f.EndLoading();
 }
+
+// Entered before main runs, so that the program's start-up and every test that builds a TForm1
+// find them: the language and look by the time the application starts, the layout by the time
+// Application->CreateForm makes the window.
+const bool entered = [] {
+  TLanguage hungarian;
+  hungarian.toolkitCatalogue = QStringLiteral("qtbase_hu");
+  hungarian.arrowLeft = QStringLiteral("Balra");
+  hungarian.arrowRight = QStringLiteral("Jobbra");
+  hungarian.arrowMore = QStringLiteral("Nagyobb");
+  hungarian.arrowLess = QStringLiteral("Kisebb");
+  hungarian.colorDialogCaption = QStringLiteral("Szín");
+  SetLanguage(hungarian);
+  TApplication::SetToolkitLook({QStringLiteral("Fusion"), clInfoBk, clBlack});
+  RegisterLayout(&ReadForm1Layout);
+  return true;
+}();
+}  // namespace

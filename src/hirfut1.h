@@ -1,5 +1,6 @@
 #pragma once
-// The ticker's main window: its controls, its layout and its event handlers.
+// The ticker's main window: its controls and its event handlers. Its stored layout, with the
+// program's language and look, is entered in the layer when the program starts (hirfut1.cpp).
 
 #include "forms/forms.h"
 
@@ -31,10 +32,6 @@ class TForm1 : public TForm {
   void LabHirMouseLeave(TObject* Sender);
   void SbPauseClick(TObject* Sender);
   void BbStopClick(TObject* Sender);
-
-  // The window's stored layout: its settings, its controls with theirs, and the binding of each
-  // event to its handler; then the create event and the native window.
-  void ReadLayout() override;
 };
 
 // The button pictures of the layout: 32 x 16 strips, the normal picture and its disabled twin.

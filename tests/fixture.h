@@ -15,7 +15,7 @@
 inline std::unique_ptr<TForm1> MakeForm() {
   auto form = std::make_unique<TForm1>(nullptr);
   Form1 = form.get();
-  form->ReadLayout();
+  ReadStoredLayout(*form);
   return form;
 }
 

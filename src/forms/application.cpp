@@ -11,19 +11,29 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
 TApplication theApplication;
 
+// In a function, not a member: the program may choose its look from a static initializer that
+// runs before the application object is made.
+TToolkitLook& Look() {
+  static TToolkitLook look;
+  return look;
+}
+
 QString ProgramPath() {
   const QFileInfo exe(QStringLiteral("/proc/self/exe"));
   const QString target = exe.symLinkTarget();
-  return target.isEmpty() ? QStringLiteral("hirfut") : target;
+  // Without /proc, the name the program was started by.
+  return target.isEmpty() ? QString::fromLocal8Bit(program_invocation_name) : target;
 }
 
 QString TitleFromPath(const QString& path) {
@@ -69,17 +79,21 @@ void TApplication::Initialize() {
   // The title is the class of the program's windows on X (Qt takes it from the application's
   // name), which a window list and a launcher's desktop entry go by.
   QCoreApplication::setApplicationName(title_);
-  // Qt's own texts, a field's context menu among them, are Hungarian from the first paint.
+  // Qt's own texts, a field's context menu among them, are in the program's language from the
+  // first paint.
   UseToolkitTranslation();
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  if (!Look().style.isEmpty()) {
+    if (QStyle* style = QStyleFactory::create(Look().style)) QApplication::setStyle(style);
+  }
   // The layout's face, "MS Sans Serif", is not on Linux desktops: a sans face of the same pixel
   // heights stands in for it.
   QFont::insertSubstitutions(
       QStringLiteral("MS Sans Serif"),
       {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
   QPalette tip = QToolTip::palette();
-  tip.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
-  tip.setColor(QPalette::ToolTipText, Qt::black);
+  if (Look().hintColor) tip.setColor(QPalette::ToolTipBase, ColorToQColor(*Look().hintColor));
+  if (Look().hintTextColor)
+    tip.setColor(QPalette::ToolTipText, ColorToQColor(*Look().hintTextColor));
   QToolTip::setPalette(tip);
   if (!pointer_) {
     pointer_ = std::make_unique<TPointerTracker>();
@@ -92,6 +106,10 @@ void TApplication::Initialize() {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      pointer_->Context(), [pointer] { pointer->Idle(); });
   }
+}
+
+void TApplication::SetToolkitLook(const TToolkitLook& look) {
+  Look() = look;
 }
 
 void TApplication::Named(TForm* form) {

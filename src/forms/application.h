@@ -5,28 +5,42 @@
 #include "component.h"
 #include "events.h"
 #include "form.h"
+#include "layouts.h"
 
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QApplication;
 class TPointerTracker;
+
+// The toolkit's look as the program chooses it: Qt's widget style, and the colours hints are
+// shown in. What is left unset stays Qt's own.
+struct TToolkitLook {
+  QString style;  // a name QStyleFactory knows, "Fusion" say
+  std::optional<TColor> hintColor;
+  std::optional<TColor> hintTextColor;
+};
 
 class TApplication : public TComponent {
  public:
   TApplication();
   ~TApplication() override;
 
-  // Makes the Qt application (unless one exists) and the idle-time pointer tracking. A missing
-  // or refusing display ends the program with a one-line message and exit status 1.
+  // Makes the Qt application (unless one exists) and the idle-time pointer tracking, and applies
+  // the language and the look the program chose. A missing or refusing display ends the program
+  // with a one-line message and exit status 1.
   void Initialize();
 
-  // Creates a form, stores it in `ref` as soon as it exists, then has it read its layout. The
-  // first form created becomes the main form. An error while the form is created ends the
-  // program: its message on standard error and exit status 1.
+  // The program's choice of look, made before Initialize (it may be made before main runs).
+  static void SetToolkitLook(const TToolkitLook& look);
+
+  // Creates a form, stores it in `ref` as soon as it exists, then reads the layout stored for its
+  // class (see layouts.h). The first form created becomes the main form. An error while the form
+  // is created ends the program: its message on standard error and exit status 1.
   template <class T>
   void CreateForm(T*& ref) {
     try {
@@ -34,7 +48,7 @@ class TApplication : public TComponent {
       ref = form;
       Named(form);
       if (mainForm_ == nullptr) SetMainForm(form);
-      form->ReadLayout();
+      ReadStoredLayout(*form);
     } catch (const std::exception& e) {
       FatalError(e);
     }

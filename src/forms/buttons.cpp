@@ -99,12 +99,12 @@ TBitBtn::TBitBtn(TComponent* AOwner) : TWinControl(AOwner), button_(new GlyphPus
 }
 
 TBitBtn::~TBitBtn() {
-  if (Parent() != nullptr && default_) Parent()->SetDefaultControl(this, false);
+  if (default_) SetParentDefault(false);
 }
 
 void TBitBtn::ParentChanged() {
   TWinControl::ParentChanged();
-  if (Parent() != nullptr && default_) Parent()->SetDefaultControl(this, true);
+  if (default_) SetParentDefault(true);
 }
 
 void TBitBtn::WindowFocusChanged() {
@@ -118,7 +118,7 @@ void TBitBtn::SetGlyph(const TGlyph& glyph) {
 
 void TBitBtn::SetDefault(bool isDefault) {
   default_ = isDefault;
-  if (Parent() != nullptr) Parent()->SetDefaultControl(this, isDefault);
+  SetParentDefault(isDefault);
 }
 
 void TBitBtn::SetCaption(const QString& caption) {
@@ -130,7 +130,8 @@ void TBitBtn::Click() {
 }
 
 bool TBitBtn::IsEnterTarget() const {
-  return Parent() != nullptr && Parent()->IsActiveWindow() && Parent()->EnterTarget() == this;
+  // What Enter would click in the window, whether or not the window is the active one.
+  return Parent() != nullptr && Parent()->EnterTarget() == this;
 }
 
 // ---------------------------------------------------------------------------------------------

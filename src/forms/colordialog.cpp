@@ -28,7 +28,8 @@ bool TColorDialog::Execute() {
   UseToolkitTranslation();
   // Made when asked for, not at start-up: most runs never open it.
   QColorDialog dialog(ColorToQColor(color_), DialogParent());
-  dialog.setWindowTitle(QStringLiteral("Szín"));
+  if (!Language().colorDialogCaption.isEmpty())
+    dialog.setWindowTitle(Language().colorDialogCaption);
   if (dialog.exec() != QDialog::Accepted) return false;
   color_ = QColorToColor(dialog.selectedColor());
   return true;

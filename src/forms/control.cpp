@@ -50,6 +50,10 @@ void TControl::SetHint(const QString& hint) {
   HintChanged();
 }
 
+void TControl::SetParentDefault(bool isDefault) {
+  if (parent_ != nullptr) parent_->SetDefaultControl(this, isDefault);
+}
+
 void TControl::MouseEnter() {
   mouseInControl_ = true;
   Raise(OnMouseEnter);

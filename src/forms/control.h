@@ -47,8 +47,7 @@ class TControlParent {
   virtual const std::vector<TControl*>& Controls() const = 0;
   // The control under a point of the client area, the topmost first; nullptr for none.
   virtual TControl* ControlAtPos(QPoint clientPos) const = 0;
-  // The control that Enter would act on now, or nullptr; the window must be active for a button
-  // to show that it is the one.
+  // The control that Enter would act on now, or nullptr.
   virtual TControl* EnterTarget() const = 0;
   virtual bool IsActiveWindow() const = 0;
 
@@ -57,7 +56,6 @@ class TControlParent {
   friend class TControl;
   friend class TGraphicControl;
   friend class TWinControl;
-  friend class TBitBtn;
   virtual void InsertControl(TControl* control) = 0;
   virtual void RemoveControl(TControl* control) = 0;
   // Repaints a rectangle of the client area at the next paint.
@@ -150,6 +148,9 @@ class TControl : public TComponent {
   virtual void HintChanged() {}
   // The control was placed on a parent or taken off one (parent() may be null).
   virtual void ParentChanged() {}
+  // Tells the parent that this control is now, or is no longer, the one Enter clicks when no
+  // focused control takes Enter itself.
+  void SetParentDefault(bool isDefault);
   // Raises an event now; an error in the handler travels up to whoever caused the change.
   void Raise(const TNotifyEvent& event) {
     if (event) event(this);

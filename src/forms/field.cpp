@@ -11,32 +11,18 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
-// How far undo reaches back: in steps, and in characters held by all of them.
-constexpr std::size_t kUndoSteps = 300;
-constexpr qsizetype kUndoCharacters = 1 << 18;
 // Qt's own history, which nothing undoes through, is emptied once it holds this many records.
 constexpr qsizetype kToolkitRecords = 4096;
-
-// The lengths of what two texts share at their beginning and at their end, not overlapping.
-std::pair<qsizetype, qsizetype> Common(const QString& a, const QString& b) {
-  const qsizetype n = std::min(a.size(), b.size());
-  qsizetype head = 0;
-  while (head < n && a[head] == b[head]) ++head;
-  qsizetype tail = 0;
-  while (tail < n - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
-  return {head, tail};
-}
 }  // namespace
 
 // Qt's line edit records every change since its text was last set, a record per character typed
 // or removed, and never lets go of them: a ticker whose text is changed every few seconds for
-// weeks would grow by that history alone. The field keeps its own history of whole steps instead,
-// a few hundred deep, and now and then empties Qt's. Emptying it means setting the text again,
-// which a screen reader hears as the text replaced, so it is done seldom rather than per change.
+// weeks would grow by that history alone. The field keeps its own history of whole steps instead
+// (TUndoHistory), and now and then empties Qt's. Emptying it means setting the text again, which a
+// screen reader hears as the text replaced, so it is done seldom rather than per change.
 FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   // Qt reports a typed change as edited, then as changed; one set by the program only as changed.
@@ -44,36 +30,17 @@ FieldLineEdit::FieldLineEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { TextChanged(t); });
   // The cursor moved, or text selected, other than by an edit: the next edit is a step of its own.
   connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
-    if (!applying_ && text() == last_ && now != lastCursor_) EndStep();
+    if (!applying_) history_.CursorMoved(text(), now);
   });
   connect(this, &QLineEdit::selectionChanged, this, [this] {
-    if (!applying_ && text() == last_ && hasSelectedText()) EndStep();
+    if (!applying_ && hasSelectedText()) history_.Selected(text());
   });
 }
 
 void FieldLineEdit::Edited(const QString& text) {
   if (applying_) return;
-  redo_.clear();
   // Qt keeps about a record for each character this edit removed or added.
-  const auto [editHead, editTail] = Common(last_, text);
-  toolkitRecords_ += last_.size() + text.size() - 2 * (editHead + editTail);
-  if (!stepOpen_) {
-    stepOpen_ = true;
-    stepStart_ = last_;
-    undo_.emplace_back();
-  }
-  // The open step is what differs between the text before it and this one.
-  const QString& before = stepStart_;
-  const auto [head, tail] = Common(before, text);
-  Step& step = undo_.back();
-  held_ -= step.removed.size() + step.inserted.size();
-  step.pos = static_cast<int>(head);
-  step.removed = before.mid(head, before.size() - head - tail);
-  step.inserted = text.mid(head, text.size() - head - tail);
-  held_ += step.removed.size() + step.inserted.size();
-  last_ = text;
-  lastCursor_ = cursorPosition();
-  Trim();
+  toolkitRecords_ += history_.Edited(text, cursorPosition());
   if (toolkitRecords_ > kToolkitRecords && !forgetScheduled_) {
     forgetScheduled_ = true;
     QMetaObject::invokeMethod(
@@ -82,23 +49,10 @@ void FieldLineEdit::Edited(const QString& text) {
 }
 
 void FieldLineEdit::TextChanged(const QString& text) {
-  if (applying_ || text == last_) return;
+  if (applying_ || text == history_.Text()) return;
   // Set by the program: as with Qt's own history, what came before can no longer be undone.
-  undo_.clear();
-  redo_.clear();
-  held_ = 0;
+  history_.Reset(text, cursorPosition());
   toolkitRecords_ = 0;  // setText emptied Qt's history too
-  EndStep();
-  last_ = text;
-  lastCursor_ = cursorPosition();
-}
-
-void FieldLineEdit::Trim() {
-  // The newest step stays, however large.
-  while (undo_.size() > 1 && (undo_.size() > kUndoSteps || held_ > kUndoCharacters)) {
-    held_ -= undo_.front().removed.size() + undo_.front().inserted.size();
-    undo_.pop_front();
-  }
 }
 
 void FieldLineEdit::ForgetToolkitHistory() {
@@ -126,39 +80,26 @@ void FieldLineEdit::ForgetToolkitHistory() {
   applying_ = false;
 }
 
-void FieldLineEdit::Apply(const Step& step, bool forward) {
-  const QString& out = forward ? step.removed : step.inserted;
-  const QString& in = forward ? step.inserted : step.removed;
-  const QString now = text();
+void FieldLineEdit::Show(const TUndoHistory::Result& result) {
   // The change reaches the field's owner as any change of its text does.
   applying_ = true;
-  setText(now.left(step.pos) + in + now.mid(step.pos + out.size()));
-  // An undone step shows what it brought back selected, as Qt's own undo does.
-  if (!forward && !in.isEmpty())
-    setSelection(step.pos, static_cast<int>(in.size()));
+  setText(result.text);
+  if (result.selectionLength > 0)
+    setSelection(result.selectionStart, result.selectionLength);
   else
-    setCursorPosition(step.pos + static_cast<int>(in.size()));
+    setCursorPosition(result.cursor);
   applying_ = false;
-  last_ = text();
-  lastCursor_ = cursorPosition();
   toolkitRecords_ = 0;
-  EndStep();
 }
 
 void FieldLineEdit::Undo() {
-  if (undo_.empty() || isReadOnly()) return;
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  Apply(step, false);
-  redo_.push_back(std::move(step));
+  if (isReadOnly()) return;
+  if (const auto result = history_.Undo()) Show(*result);
 }
 
 void FieldLineEdit::Redo() {
-  if (redo_.empty() || isReadOnly()) return;
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
-  Apply(step, true);
-  undo_.push_back(std::move(step));
+  if (isReadOnly()) return;
+  if (const auto result = history_.Redo()) Show(*result);
 }
 
 void FieldLineEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -225,7 +166,7 @@ void FieldLineEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void FieldLineEdit::focusOutEvent(QFocusEvent* event) {
-  EndStep();
+  history_.EndStep();
   QLineEdit::focusOutEvent(event);
   if (FocusOutHook) FocusOutHook();
 }

@@ -2,9 +2,10 @@
 // The Qt widgets behind the fields: a line edit drawing the program's soft bevels, and the arrow
 // buttons of the number box and the up-down control.
 
+#include "undohistory.h"
+
 #include <QLineEdit>
 
-#include <deque>
 #include <functional>
 
 class QToolButton;
@@ -21,9 +22,9 @@ class FieldLineEdit : public QLineEdit {
   std::function<bool(QKeyEvent*)> KeyFilter;
   std::function<void()> FocusOutHook;
 
-  // The field's own undo history, a few hundred steps deep (see field.cpp).
-  bool CanUndo() const { return !undo_.empty(); }
-  bool CanRedo() const { return !redo_.empty(); }
+  // The field's own undo history, a few hundred steps deep (TUndoHistory).
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
   void Undo();
   void Redo();
 
@@ -35,28 +36,14 @@ class FieldLineEdit : public QLineEdit {
   void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
-  // One step: at `pos`, `removed` gave way to `inserted`.
-  struct Step {
-    int pos = 0;
-    QString removed;
-    QString inserted;
-  };
   void Edited(const QString& text);
   void TextChanged(const QString& text);
-  void EndStep() { stepOpen_ = false; }
-  void Apply(const Step& step, bool forward);
-  void Trim();
+  void Show(const TUndoHistory::Result& result);
   void ForgetToolkitHistory();
 
   int outer_ = 0;
   int inner_ = 0;
-  std::deque<Step> undo_;
-  std::deque<Step> redo_;
-  QString last_;       // the text as the history last saw it
-  QString stepStart_;  // the text before the open step
-  bool stepOpen_ = false;
-  int lastCursor_ = 0;            // where the last edit left the cursor
-  qsizetype held_ = 0;            // characters held in both lists
+  TUndoHistory history_;
   qsizetype toolkitRecords_ = 0;  // records in Qt's history since it was last emptied
   bool applying_ = false;
   bool forgetScheduled_ = false;

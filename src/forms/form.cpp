@@ -44,8 +44,6 @@ TForm::~TForm() {
   }
 }
 
-void TForm::ReadLayout() {}
-
 QWidget* TForm::Window() const {
   return window_.get();
 }

@@ -31,10 +31,6 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
 
-  // Reads the form's stored layout: its settings, its controls with theirs and their event
-  // bindings, then EndLoading. A form class with a layout overrides it; the bare form has none.
-  virtual void ReadLayout();
-
   const QString& Caption() const { return caption_; }
   void SetCaption(const QString& caption);
 

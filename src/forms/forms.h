@@ -12,10 +12,12 @@
 #include "form.h"
 #include "graphics.h"
 #include "label.h"
+#include "layouts.h"
 #include "random.h"
 #include "screen.h"
 #include "spinedit.h"
 #include "timer.h"
+#include "translation.h"
 #include "updown.h"
 
 using TCustomUpDown = TUpDown;

@@ -1,6 +1,7 @@
 #include "spinedit.h"
 
 #include "field_p.h"
+#include "translation.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -88,8 +89,8 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomField(AOwner), box_(new SpinEd
   arrows->setSpacing(0);
   up_ = MakeArrowButton(box_, Qt::UpArrow, [this] { Step(+1); });
   down_ = MakeArrowButton(box_, Qt::DownArrow, [this] { Step(-1); });
-  up_->setAccessibleName(QStringLiteral("Nagyobb"));
-  down_->setAccessibleName(QStringLiteral("Kisebb"));
+  up_->setAccessibleName(Language().arrowMore);
+  down_->setAccessibleName(Language().arrowLess);
   for (QToolButton* b : {up_, down_}) {
     b->setFixedWidth(13);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);

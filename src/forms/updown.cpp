@@ -2,6 +2,7 @@
 
 #include "field.h"
 #include "field_p.h"
+#include "translation.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -55,14 +56,14 @@ void TUpDown::SetOrientation(TUDOrientation orientation) {
     // Side by side: the left arrow decreases, the right one increases.
     less_->setArrowType(Qt::LeftArrow);
     more_->setArrowType(Qt::RightArrow);
-    less_->setAccessibleName(QStringLiteral("Balra"));
-    more_->setAccessibleName(QStringLiteral("Jobbra"));
+    less_->setAccessibleName(Language().arrowLeft);
+    more_->setAccessibleName(Language().arrowRight);
     layout_->setDirection(QBoxLayout::LeftToRight);
   } else {
     less_->setArrowType(Qt::DownArrow);
     more_->setArrowType(Qt::UpArrow);
-    less_->setAccessibleName(QStringLiteral("Kisebb"));
-    more_->setAccessibleName(QStringLiteral("Nagyobb"));
+    less_->setAccessibleName(Language().arrowLess);
+    more_->setAccessibleName(Language().arrowMore);
     layout_->setDirection(QBoxLayout::BottomToTop);
   }
 }

@@ -100,6 +100,8 @@ class CarefulATest : public QObject {
   void sizeBoxClampsWhenFocusMovesOn();
   void frameFollowsWhatEnterClicks_data();
   void frameFollowsWhatEnterClicks();
+  void frameStaysWhileAnotherWindowIsActive_data();
+  void frameStaysWhileAnotherWindowIsActive();
   void desktopReadsTheTitle_data();
   void desktopReadsTheTitle();
   void desktopEntryNamesTheWindowClass();
@@ -336,6 +338,34 @@ void CarefulATest::frameFollowsWhatEnterClicks() {
   QVERIFY(WaitUntil([&] { return FocusedControls() != before; }, 3000));
   QCOMPARE(asked, framed == QLatin1String("BbSzin") ? 1 : 0);
   QCOMPARE(form->EdSebes->Text(), framed == QLatin1String("BbStop") ? QStringLiteral("0") : speed);
+}
+
+// The frame marks what Enter would click in the window, not whether the window is active.
+void CarefulATest::frameStaysWhileAnotherWindowIsActive_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<QString>("framed");
+  QTest::newRow("text field focused: the colour button") << "EdSzoveg"
+                                                         << "BbSzin";
+  QTest::newRow("stop button focused: itself") << "BbStop"
+                                               << "BbStop";
+}
+
+void CarefulATest::frameStaysWhileAnotherWindowIsActive() {
+  QFETCH(QString, focus);
+  QFETCH(QString, framed);
+  form = ShowForm();
+  QVERIFY(Focus(Find(focus)));
+  QWidget other;  // well away from the form, which lies centred
+  other.setGeometry(QRect(QPoint(kScreen.width() - 220, kScreen.height() - 170), QSize(200, 150)));
+  other.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&other));
+  QVERIFY(Activate(&other));
+  QVERIFY(WaitUntil([&] { return !form->Window()->isActiveWindow(); }, 3000));
+  for (TBitBtn* b : {form->BbSzin, form->BbStop}) {
+    const bool wanted = b->Name() == framed;
+    QVERIFY2(WaitUntil([&] { return BlackRing(*form, b) == wanted; }, 2000),
+             qPrintable(b->Name() + (wanted ? " has no frame" : " has a frame")));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // equal value does nothing.
 #include "forms/forms.h"
 
+#include <QColorDialog>
 #include <QFontMetricsF>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -24,6 +26,17 @@ QSize SizeOf(const TControl& c) {
   return QSize(c.Width(), c.Height());
 }
 
+// A language of its own, so that what the layer shows is seen to come from the program.
+TLanguage TestLanguage() {
+  TLanguage l;
+  l.arrowLeft = QStringLiteral("west");
+  l.arrowRight = QStringLiteral("east");
+  l.arrowMore = QStringLiteral("up one");
+  l.arrowLess = QStringLiteral("down one");
+  l.colorDialogCaption = QStringLiteral("pick a colour");
+  return l;
+}
+
 }  // namespace
 
 class ControlsTest : public QObject {
@@ -34,7 +47,10 @@ class ControlsTest : public QObject {
     form = std::make_unique<TForm>(nullptr);
     form->EndLoading();
   }
-  void cleanup() { form.reset(); }
+  void cleanup() {
+    form.reset();
+    SetLanguage(TLanguage());
+  }
 
   void equalBoundsChangeNothing();
   void enabledKeepsTheSize();
@@ -54,6 +70,10 @@ class ControlsTest : public QObject {
   void labelGrowsRightAndDown();
   void labelWithoutAutoSize();
   void labelMeasuresWhenLoaded();
+  void arrowsNamedInTheProgramsLanguage_data();
+  void arrowsNamedInTheProgramsLanguage();
+  void colorDialogCaptionInTheProgramsLanguage_data();
+  void colorDialogCaptionInTheProgramsLanguage();
 
  private:
   CountingLabel* MakeLabel(const QString& caption) {
@@ -308,6 +328,67 @@ void ControlsTest::labelMeasuresWhenLoaded() {
   free.Font()->SetHeight(-32);
   free.SetCaption(QStringLiteral("abc"));
   QCOMPARE(SizeOf(*label), SizeOf(free));
+}
+
+// The layer names nothing in a language of its own choosing: the arrows a screen reader reads out
+// carry the names the program gave, or plain English ones.
+void ControlsTest::arrowsNamedInTheProgramsLanguage_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<bool>("given");
+  QTest::addColumn<QStringList>("names");  // sorted
+  QTest::newRow("arrows side by side, as given")
+      << "horizontal up-down" << true << QStringList{"east", "west"};
+  QTest::newRow("arrows stacked, as given")
+      << "vertical up-down" << true << QStringList{"down one", "up one"};
+  QTest::newRow("number box, as given") << "spin edit" << true << QStringList{"down one", "up one"};
+  QTest::newRow("arrows side by side, none given")
+      << "horizontal up-down" << false << QStringList{"Left", "Right"};
+  QTest::newRow("number box, none given") << "spin edit" << false << QStringList{"Less", "More"};
+}
+
+void ControlsTest::arrowsNamedInTheProgramsLanguage() {
+  QFETCH(QString, control);
+  QFETCH(bool, given);
+  QFETCH(QStringList, names);
+  if (given) SetLanguage(TestLanguage());
+  TWinControl* c = nullptr;
+  if (control == QLatin1String("spin edit")) {
+    c = new TSpinEdit(form.get());
+  } else {
+    auto* upDown = new TUpDown(form.get());
+    upDown->SetOrientation(control.startsWith(QLatin1String("horizontal"))
+                               ? TUDOrientation::udHorizontal
+                               : TUDOrientation::udVertical);
+    c = upDown;
+  }
+  QStringList found;
+  for (QToolButton* b : c->Widget()->findChildren<QToolButton*>()) found << b->accessibleName();
+  found.sort();
+  QCOMPARE(found, names);
+}
+
+void ControlsTest::colorDialogCaptionInTheProgramsLanguage_data() {
+  QTest::addColumn<bool>("given");
+  QTest::newRow("as given") << true;
+  QTest::newRow("none given: Qt's own") << false;
+}
+
+void ControlsTest::colorDialogCaptionInTheProgramsLanguage() {
+  QFETCH(bool, given);
+  if (given) SetLanguage(TestLanguage());
+  const QString qtOwn = QColorDialog().windowTitle();
+  QString caption;
+  QTimer closer;  // plays the user: reads the caption and cancels
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    caption = dialog->windowTitle();
+    dialog->reject();
+  });
+  closer.start(10);
+  TColorDialog picker(nullptr);
+  QVERIFY(!picker.Execute());
+  QCOMPARE(caption, given ? QStringLiteral("pick a colour") : qtOwn);
 }
 
 QTEST_MAIN(ControlsTest)

@@ -68,6 +68,42 @@ class SmallForm : public TForm {
   }
 };
 
+// A form class whose layout is filed in the table, as a window unit files its own; the reader
+// notes what it finds while it reads.
+class FiledForm : public TForm {
+ public:
+  using TForm::TForm;
+  TLabel* label = nullptr;
+  QStringList log;
+};
+FiledForm* filedForm = nullptr;  // the global CreateForm stores the form in
+
+void ReadFiledForm(FiledForm& f) {
+  f.log << QStringLiteral("reading, %1, %2, %3")
+               .arg(filedForm == &f ? QStringLiteral("stored") : QStringLiteral("not stored"))
+               .arg(f.Loading() ? QStringLiteral("loading") : QStringLiteral("not loading"))
+               .arg(f.HandleAllocated() ? QStringLiteral("window") : QStringLiteral("no window"));
+  f.SetCaption(QStringLiteral("filed"));
+  f.SetBounds(0, 0, 200, 100);
+  f.OnCreate = [&f](TObject*) { f.log << QStringLiteral("create"); };
+  f.label = new TLabel(&f);
+  f.label->SetParent(&f);
+  f.label->SetCaption(QStringLiteral("abc"));
+  // A setting takes effect as it is read: the caption is there for the next one.
+  f.log << f.Caption() + (f.label->Loading() ? QStringLiteral(", label loading") : QString());
+}
+
+const bool filed = [] {
+  RegisterLayout(&ReadFiledForm);
+  return true;
+}();
+
+// A class of its own, with no layout filed, though its base has one.
+class UnfiledForm : public FiledForm {
+ public:
+  using FiledForm::FiledForm;
+};
+
 }  // namespace
 
 class FormTest : public QObject {
@@ -88,6 +124,8 @@ class FormTest : public QObject {
   void controlAtPos();
   void controlOwnedElsewhereOutlivesItsForm();
   void guardedPointerEmptiesWithTheComponent();
+  void createFormReadsTheFiledLayout();
+  void formClassWithoutLayout();
 
  private:
   std::unique_ptr<SmallForm> form;
@@ -214,6 +252,39 @@ void FormTest::guardedPointerEmptiesWithTheComponent() {
   other = nullptr;  // and a guard let go of early is not told later
   form.reset();
   QCOMPARE(other.get(), nullptr);
+}
+
+void FormTest::createFormReadsTheFiledLayout() {
+  // The global holds the form before its layout is read; the layout is read while the form is
+  // loading, then the form completes: the create event, then the native window.
+  QVERIFY(filed);
+  filedForm = nullptr;
+  Application->CreateForm(filedForm);
+  QVERIFY(filedForm != nullptr);
+  const std::unique_ptr<FiledForm> owned(filedForm);
+  QCOMPARE(filedForm->Owner(), static_cast<TComponent*>(Application));
+  QCOMPARE(filedForm->log,
+           QStringList({"reading, stored, loading, no window", "filed, label loading", "create"}));
+  QVERIFY(!filedForm->Loading());
+  QVERIFY(!filedForm->label->Loading());
+  QVERIFY(filedForm->HandleAllocated());
+  QCOMPARE(filedForm->Caption(), QStringLiteral("filed"));
+  QCOMPARE(Application->MainForm(), static_cast<TForm*>(filedForm));
+}
+
+void FormTest::formClassWithoutLayout() {
+  // Layouts are filed by class: a class of its own finds none of its base's, and says so.
+  UnfiledForm unfiled(nullptr);
+  QVERIFY_THROWS_EXCEPTION(Exception, ReadStoredLayout(unfiled));
+  try {
+    ReadStoredLayout(unfiled);
+  } catch (const Exception& e) {
+    QVERIFY2(ErrorMessage(e).contains(QStringLiteral("UnfiledForm")), qPrintable(ErrorMessage(e)));
+  }
+  QVERIFY(!unfiled.Loading());
+  QVERIFY(unfiled.log.isEmpty());
+  // Its base's layout is filed under the base's own name.
+  QVERIFY(FormClassName(typeid(FiledForm)).endsWith(QStringLiteral("FiledForm")));
 }
 
 QTEST_MAIN(FormTest)

@@ -21,7 +21,7 @@ class KeyForm : public TForm {
   TLabel* label = nullptr;
   TEdit* edit = nullptr;
 
-  void ReadLayout() override {
+  void ReadLayout() {
     BeginLoading();
     SetBounds(0, 0, 320, 160);
     SetBorderWidth(4);

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <optional>
@@ -60,6 +63,17 @@ class StartupProbe : public TComponent {
   TForm1* form_;
 };
 
+// The button wears the default frame: a ring of black pixels along its edge, as it paints itself.
+bool BlackRing(TBitBtn* b) {
+  const QImage image = b->Widget()->grab().toImage();
+  auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == 0; };
+  for (int x = 0; x < image.width(); ++x)
+    if (!black(x, 0) || !black(x, image.height() - 1)) return false;
+  for (int y = 0; y < image.height(); ++y)
+    if (!black(0, y) || !black(image.width() - 1, y)) return false;
+  return true;
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -85,6 +99,9 @@ class WindowTest : public QObject {
   void tabOrder();
   void enterKey_data();
   void enterKey();
+  void defaultFrameFollowsEnterNotActivation_data();
+  void defaultFrameFollowsEnterNotActivation();
+  void programLanguageAndLook();
   void timerHandlerErrorsKeepTheTimerRunning();
   void typingHandlerErrorGoesToTheApplication();
   void errorShowsAMessageBox();
@@ -310,7 +327,7 @@ void WindowTest::startupOrder() {
   auto* probe = new StartupProbe(f.get());  // owned by the form
   SetRandSeed(0xFFFFFFFFu);                 // a seed Randomize never makes
   const int msBefore = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay();
-  f->ReadLayout();
+  ReadStoredLayout(*f);
   const int msAfter = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay();
 
   QVERIFY(probe->createBound);
@@ -376,6 +393,56 @@ void WindowTest::enterKey() {
   QCOMPARE(opened, dialog ? 1 : 0);
   QCOMPARE(form->UdSebes->Position(), stopped ? 0 : -5);
   QCOMPARE(form->SeMeret->Text(), QStringLiteral("24"));
+}
+
+// The frame shows what Enter would click in the window, whether or not the window is the active
+// one. (Offscreen fakes activation; the desktop tests look at the screen.)
+void WindowTest::defaultFrameFollowsEnterNotActivation_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<bool>("active");
+  QTest::addColumn<QString>("framed");  // "" : none
+  QTest::newRow("text field focused, window active: the colour button")
+      << "EdSzoveg" << true << "BbSzin";
+  QTest::newRow("text field focused, another window active: the colour button")
+      << "EdSzoveg" << false << "BbSzin";
+  QTest::newRow("stop button focused, another window active: itself")
+      << "BbStop" << false << "BbStop";
+  QTest::newRow("size box focused, another window active: none") << "SeMeret" << false << "";
+}
+
+void WindowTest::defaultFrameFollowsEnterNotActivation() {
+  QFETCH(QString, focus);
+  QFETCH(bool, active);
+  QFETCH(QString, framed);
+  form->Timer1->SetEnabled(false);
+  ShowForm();
+  auto* control = dynamic_cast<TWinControl*>(FindComponent(*form, focus));
+  control->SetFocus();
+  QTRY_VERIFY(control->Focused());
+  QWidget other;
+  if (!active) {
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!form->Window()->isActiveWindow());
+  }
+  QVERIFY(form->Window()->isActiveWindow() == active);
+  for (TBitBtn* b : {form->BbSzin, form->BbStop})
+    QVERIFY2(BlackRing(b) == (b->Name() == framed),
+             qPrintable(b->Name() + (b->Name() == framed ? " has no frame" : " has a frame")));
+}
+
+// What the layer shows by itself speaks the program's language and wears its look, as the
+// window unit gave them.
+void WindowTest::programLanguageAndLook() {
+  QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+  QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), QColor(255, 255, 225));
+  QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::black));
+  QStringList arrows;
+  for (TWinControl* c : std::initializer_list<TWinControl*>{form->SeMeret, form->UdSebes})
+    for (QToolButton* b : c->Widget()->findChildren<QToolButton*>()) arrows << b->accessibleName();
+  QCOMPARE(arrows, QStringList({"Nagyobb", "Kisebb", "Balra", "Jobbra"}));
+  QCOMPARE(Language().colorDialogCaption, QStringLiteral("Szín"));
+  QCOMPARE(Language().toolkitCatalogue, QStringLiteral("qtbase_hu"));
 }
 
 void WindowTest::timerHandlerErrorsKeepTheTimerRunning() {
