@@ -49,7 +49,6 @@ class TControlParent {
   virtual TControl* ControlAtPos(QPoint clientPos) const = 0;
   // The control that Enter would act on now, or nullptr.
   virtual TControl* EnterTarget() const = 0;
-  virtual bool IsActiveWindow() const = 0;
 
  protected:
   ~TControlParent() = default;

@@ -232,10 +232,6 @@ void TForm::SetDefaultControl(TControl* control, bool isDefault) {
   FocusChanged();
 }
 
-bool TForm::IsActiveWindow() const {
-  return window_->isActiveWindow();
-}
-
 TControl* TForm::EnterTarget() const {
   for (TControl* c : controls_) {
     QWidget* w = c->FocusWidget();

@@ -96,7 +96,6 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   // The control Enter would act on now: a focused control that takes Enter itself, else the
   // default button.
   TControl* EnterTarget() const override;
-  bool IsActiveWindow() const override;
 
   QWidget* Window() const;
   QWidget* ClientWidget() const override;
