@@ -241,7 +241,7 @@ void WindowTest::windowNameFollowsTheCaption_data() {
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("property");
   const QString latin1 = QStringLiteral("Hírfutár"), beyond = QStringLiteral("Ébresztő!");
-  for (const QByteArray locale : {QByteArray("C"), QByteArray("C.UTF-8")}) {
+  for (const QByteArray& locale : {QByteArray("C"), QByteArray("C.UTF-8")}) {
     QTest::addRow("Latin-1 caption under %s: STRING", locale.constData())
         << locale << latin1 << QStringLiteral("WM_NAME(STRING) = \"%1\"").arg(latin1);
     QTest::addRow("caption beyond Latin-1 under %s: COMPOUND_TEXT", locale.constData())
