@@ -257,16 +257,27 @@ close_window() {
 }
 # Sets cx cy cw ch (the client area on the screen) and top (the frame above it), and win on X.
 find_window() {
-  if [ "$kind" = x11 ]; then
-    win=$(xdotool search --onlyvisible --pid "$hirfut" 2>/dev/null | head -1)
-    [ -n "$win" ] || return 1
-    local extents
-    extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
-    [ -n "$extents" ] || return 1
-    IFS=, read -r _ _ top _ <<<"$extents"
-    eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "cx="$NF} /Absolute upper-left Y/{print "cy="$NF} /Width:/{print "cw="$NF} /Height:/{print "ch="$NF}')"
-    return 0
+  # sway tells where its windows are, X and Wayland alike (its XWayland side sets no frame
+  # extents). Elsewhere an X window (on XWayland too, where the program may have chosen X), once
+  # its window manager has given it frame extents.
+  case "$desktop" in sway*) find_wayland_window; return ;; esac
+  if [ "$kind" = x11 ] || { [ -n "${DISPLAY:-}" ] && [ -n "$(xdotool search --pid "$hirfut" 2>/dev/null)" ]; }; then
+    find_x_window
+    return
   fi
+  find_wayland_window
+}
+find_x_window() {
+  win=$(xdotool search --onlyvisible --pid "$hirfut" 2>/dev/null | head -1)
+  [ -n "$win" ] || return 1
+  local extents
+  extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$extents" ] || return 1
+  IFS=, read -r _ _ top _ <<<"$extents"
+  eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "cx="$NF} /Absolute upper-left Y/{print "cy="$NF} /Width:/{print "cw="$NF} /Height:/{print "ch="$NF}')"
+  return 0
+}
+find_wayland_window() {
   case "$desktop" in
     sway*)
       local found
@@ -361,7 +372,12 @@ if [ "$holex" -ge 0 ]; then
   if wait_for 3 pressed 1; then
     through=yes
   else
-    problems+=("a click on the hole at $holex,$holey did not reach the window below")
+    case "$desktop" in
+      # sway gives a click anywhere inside a floating window's box to that window, whatever the
+      # window's input region says: nothing on our side lets it through (said in the README).
+      sway*) echo "note: sway keeps the click on the hole at $holex,$holey (it always does)" ;;
+      *) problems+=("a click on the hole at $holex,$holey did not reach the window below") ;;
+    esac
   fi
 else
   problems+=("no hole found to click on")
