@@ -1,0 +1,402 @@
+#!/usr/bin/env bash
+# The program as a new user meets it on one of the desktops people run, each started headless
+# here from its own packages with a fresh home and its own D-Bus session: over a magenta desktop
+# (a window of ours below, which reports the clicks that reach it) the window keeps its frame,
+# every hole shows the magenta exactly, no pixel is near the key colour, the text glides and is
+# smoothed, a click on a hole reaches the window below, and closing the window ends the program
+# with status 0.
+#   session.sh DESKTOP PROGRAM TARGET LOOK SCREENGRAB CMOWNER
+# DESKTOP: mutter-x11, kwin-x11, xfwm4 (on Xvfb); sway, kwin-wayland, gnome-wayland (headless
+# Wayland, the program on Qt's Wayland platform); sway-xwayland, kwin-xwayland, gnome-xwayland
+# (the same with XWayland on, the program choosing its platform itself).
+# Exit status 77 (skipped) with the reason when the desktop cannot be started here. The
+# screenshots and logs of a run are kept in HIRFUT_SESSIONS_OUT (default: the current folder).
+# HIRFUT_SESSION_RUN="COMMAND" runs COMMAND on the desktop (over the window below, with the
+# functions shot FILE and click X Y) in place of the program's run, for looking by hand.
+set -u
+desktop=$1 program=$2 target=$3 look=$4 screengrab=$5 cmowner=$6
+here=$(cd "$(dirname "$0")" && pwd)
+out=${HIRFUT_SESSIONS_OUT:-$PWD}/$desktop
+backdrop=ff00ff
+width=1280 height=800
+
+# --- Helpers ---------------------------------------------------------------------------------
+fail() {
+  echo "FAIL ($desktop): $*" >&2
+  [ -n "${wmlog:-}" ] && [ -s "$wmlog" ] && { echo "--- $desktop log (last lines):" >&2; tail -15 "$wmlog" >&2; }
+  echo "screenshots and logs: $out" >&2
+  exit 1
+}
+skip() {
+  echo "skipped ($desktop): $*"
+  exit 77
+}
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_for() {
+  local n=$(($1 * 10))
+  shift
+  for _ in $(seq 1 "$n"); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+
+case "$desktop" in
+  mutter-x11 | kwin-x11 | xfwm4) kind=x11 ;;
+  sway | sway-xwayland | kwin-wayland | kwin-xwayland | gnome-wayland | gnome-xwayland) kind=wayland ;;
+  *) echo "session.sh: unknown desktop \"$desktop\"" >&2; exit 2 ;;
+esac
+case "$desktop" in
+  mutter-x11) need=mutter pkg=mutter ;;
+  kwin-x11) need=kwin_x11 pkg=kwin-x11 ;;
+  xfwm4) need=xfwm4 pkg=xfwm4 ;;
+  sway*) need="sway grim swaymsg" pkg=sway ;;
+  kwin-*) need=kwin_wayland pkg=kwin-wayland ;;
+  gnome-*) need="gnome-shell gdbus" pkg=gnome-shell ;;
+esac
+for c in $need dbus-run-session /usr/bin/python3; do
+  command -v "$c" >/dev/null || skip "$c is not installed"
+done
+# Debian's Python, with Debian's D-Bus bindings for the KDE and GNOME interfaces.
+case "$desktop" in
+  kwin-* | gnome-*) /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip "python3-dbus is not installed" ;;
+esac
+[ "$kind" = x11 ] && { command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v wmctrl >/dev/null || skip "Xvfb, xdotool or wmctrl is not installed"; }
+ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 || [ "$kind" = x11 ] ||
+  skip "Qt's Wayland platform (qt6-wayland) is not installed"
+
+# sway will not run as root: its runs go to an unprivileged user, who can read the build.
+if [ "${desktop%%-*}" = sway ] && [ "$(id -u)" = 0 ]; then
+  mkdir -p "$out" && chown nobody "$out"
+  exec setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
+    env PATH="$PATH" HIRFUT_SESSIONS_OUT="${HIRFUT_SESSIONS_OUT:-$PWD}" bash "$0" "$@"
+fi
+mkdir -p "$out" && find "$out" -mindepth 1 -delete
+# A fresh home, made before the D-Bus session so that the services it starts see it too.
+if [ -z "${HIRFUT_SESSION_WORK:-}" ]; then
+  work=$(mktemp -d)
+  export HIRFUT_SESSION_WORK=$work
+else
+  work=$HIRFUT_SESSION_WORK
+fi
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+mkdir -p "$HOME" "$XDG_DATA_HOME/applications" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE XDG_CURRENT_DESKTOP SESSION_MANAGER
+# Every run in a D-Bus session of its own.
+if [ -z "${HIRFUT_SESSION_BUS:-}" ]; then
+  # (Its daemon's notes on services it starts are left out.)
+  HIRFUT_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(env -u HIRFUT_SESSION_WORK grep --line-buffered -v '^dbus-daemon\[' >&2)
+fi
+
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  sleep 0.3
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  # What the session's D-Bus started for the desktop outlives it: every process of this run
+  # carries the run's folder in its environment.
+  # (This shell's ancestors carry it too, and wait for it.)
+  local p a=$$ keep=" "
+  while [ "$a" -gt 1 ]; do
+    keep+="$a "
+    a=$(awk '{print $4}' "/proc/$a/stat" 2>/dev/null || echo 1)
+  done
+  for p in /proc/[0-9]*; do
+    case "$keep" in *" ${p#/proc/} "*) continue ;; esac
+    grep -qsz "^HIRFUT_SESSION_WORK=$work\$" "$p/environ" && kill "${p#/proc/}" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+wmlog=$out/desktop.log
+
+# --- Starting the desktop --------------------------------------------------------------------
+start_xvfb() {
+  local numfile=$work/display
+  Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 10 test -s "$numfile" || skip "Xvfb did not start"
+  export DISPLAY=:$(head -n1 "$numfile")
+  # The services the desktop has D-Bus start (KDE's, Xfce's settings) want the display too.
+  dbus-update-activation-environment DISPLAY XDG_SESSION_TYPE=x11 >/dev/null 2>&1
+}
+wm_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && [ "$("$cmowner")" = owned ]
+}
+start_x11_desktop() {
+  start_xvfb
+  export XDG_SESSION_TYPE=x11
+  case "$desktop" in
+    mutter-x11) mutter --x11 --replace >"$wmlog" 2>&1 & ;;
+    kwin-x11) kwin_x11 --replace >"$wmlog" 2>&1 & ;;
+    xfwm4) xfwm4 --compositor=on >"$wmlog" 2>&1 & ;;
+  esac
+  wm=$!
+  pids+=($wm)
+  wait_for 30 wm_ready || {
+    alive $wm || skip "$need ended at start: $(grep -v '^$' "$wmlog" | tail -1)"
+    skip "$need did not take the screen with a compositing manager within 30 s"
+  }
+}
+start_sway() {
+  local xw=disable
+  [ "$desktop" = sway-xwayland ] && xw=enable
+  cat >"$work/sway.conf" <<CONF
+output * bg #$backdrop solid_color
+output * mode ${width}x${height}
+xwayland $xw
+for_window [title="^target\$"] border none
+for_window [title="^Hírfutár\$"] floating enable
+CONF
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway --config "$work/sway.conf" >"$wmlog" 2>&1 &
+  wm=$!
+  pids+=($wm)
+  wait_for 20 sh -c "ls '$XDG_RUNTIME_DIR'/wayland-* | grep -v lock" ||
+    skip "sway did not start: $(grep -v '^$' "$wmlog" | tail -1)"
+  export WAYLAND_DISPLAY=$(basename "$(ls "$XDG_RUNTIME_DIR"/wayland-* | grep -v lock | head -1)")
+  export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.* | head -1)
+  if [ "$xw" = enable ]; then
+    swaymsg exec "printenv DISPLAY > $work/display" >/dev/null
+    wait_for 10 test -s "$work/display" || skip "sway gave no X display"
+    export DISPLAY=$(cat "$work/display")
+  fi
+}
+start_kwin_wayland() {
+  # The packaged binary carries a file capability that a container may refuse; a copy has none.
+  cp /usr/bin/kwin_wayland "$work/kwin_wayland"
+  local args=(--virtual --width $width --height $height --socket wayland-hirfut)
+  # With XWayland, KWin starts a program of ours that tells which X display it got.
+  if [ "$desktop" = kwin-xwayland ]; then
+    printf '#!/bin/sh\nprintenv DISPLAY > %s/display\n' "$work" >"$work/tell-display"
+    chmod +x "$work/tell-display"
+    args+=(--xwayland "$work/tell-display")
+  fi
+  KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    QT_QPA_PLATFORM=wayland-org.kde.kwin.qpa "$work/kwin_wayland" "${args[@]}" >"$wmlog" 2>&1 &
+  wm=$!
+  pids+=($wm)
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/wayland-hirfut" ||
+    skip "kwin_wayland did not start: $(grep -v '^$' "$wmlog" | tail -1)"
+  export WAYLAND_DISPLAY=wayland-hirfut
+  dbus-update-activation-environment WAYLAND_DISPLAY >/dev/null 2>&1
+  wait_for 20 gdbus introspect --session --dest org.kde.KWin --object-path /org/kde/KWin/ScreenShot2 ||
+    skip "kwin_wayland offers no screenshots on D-Bus"
+  if [ "$desktop" = kwin-xwayland ]; then
+    wait_for 20 test -s "$work/display" || skip "kwin_wayland started no XWayland"
+    export DISPLAY=$(cat "$work/display")
+  fi
+}
+start_gnome() {
+  # GNOME wants a system bus: a private one.
+  dbus-daemon --config-file=/usr/share/dbus-1/session.conf --address="unix:path=$work/system_bus" \
+    --nofork --nopidfile >/dev/null 2>&1 &
+  pids+=($!)
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus
+  wait_for 10 test -S "$work/system_bus" || skip "no private system bus"
+  local args=(--wayland --headless --virtual-monitor ${width}x${height} --wayland-display wayland-hirfut)
+  [ "$desktop" = gnome-wayland ] && args+=(--no-x11)
+  XDG_SESSION_TYPE=wayland gnome-shell "${args[@]}" >"$wmlog" 2>&1 &
+  wm=$!
+  pids+=($wm)
+  wait_for 60 "$here/gnome.py" ready || {
+    alive $wm || skip "gnome-shell ended at start: $(grep -v '^$' "$wmlog" | tail -1)"
+    skip "gnome-shell did not come up within 60 s"
+  }
+  export WAYLAND_DISPLAY=wayland-hirfut
+  dbus-update-activation-environment WAYLAND_DISPLAY >/dev/null 2>&1
+  # It opens in the overview.
+  wait_for 10 "$here/gnome.py" overview-off || skip "gnome-shell stays in its overview"
+  if [ "$desktop" = gnome-xwayland ]; then
+    wait_for 20 grep -q 'Using public X11 display' "$wmlog" || skip "gnome-shell started no XWayland"
+    export DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$wmlog" | head -1)
+    # Its XWayland wants the key it gave the programs it starts.
+    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+    [ -n "$XAUTHORITY" ] || skip "gnome-shell gave its XWayland no key"
+    export XAUTHORITY
+  fi
+}
+
+# --- Looking and acting, per desktop -----------------------------------------------------------
+shot() {  # shot FILE
+  case "$desktop" in
+    mutter-x11 | kwin-x11 | xfwm4) "$screengrab" "$1" ;;
+    sway*) grim "$1" ;;
+    kwin-*) "$here/kwin.py" shot "$1" ;;
+    gnome-*) "$here/gnome.py" shot "$1" ;;
+  esac
+}
+click() {  # click X Y
+  case "$kind:$desktop" in
+    x11:*) xdotool mousemove "$1" "$2" && sleep 0.3 && xdotool click 1 ;;
+    *:sway* | *:kwin-*) "$here/wlinput.py" move "$1" "$2" $width $height && sleep 0.3 &&
+      "$here/wlinput.py" click "$1" "$2" $width $height ;;
+    *:gnome-*) "$here/gnome.py" click "$1" "$2" ;;
+  esac
+}
+close_window() {
+  case "$kind:$desktop" in
+    x11:*) wmctrl -i -c "$win" ;;
+    *:sway*) swaymsg '[title="^Hírfutár$"] kill' >/dev/null ;;
+    *:kwin-*) "$here/kwin.py" close Hírfutár ;;
+    # Alt+F4 for the window with the focus: after a click through the hole that is the window
+    # below, raised over ours, and Alt+Tab goes back to ours; else a click on our title bar.
+    *:gnome-*)
+      if [ "$through" = yes ]; then
+        "$here/gnome.py" key 56 15
+      else
+        "$here/gnome.py" click $((cx + 100)) $((cy - 10))
+      fi
+      sleep 0.5
+      "$here/gnome.py" close ;;
+  esac
+}
+# Sets cx cy cw ch (the client area on the screen) and top (the frame above it), and win on X.
+find_window() {
+  # sway tells where its windows are, X and Wayland alike (its XWayland side sets no frame
+  # extents). Elsewhere an X window (on XWayland too, where the program may have chosen X), once
+  # its window manager has given it frame extents.
+  case "$desktop" in sway*) find_wayland_window; return ;; esac
+  if [ "$kind" = x11 ] || { [ -n "${DISPLAY:-}" ] && [ -n "$(xdotool search --pid "$hirfut" 2>/dev/null)" ]; }; then
+    find_x_window
+    return
+  fi
+  find_wayland_window
+}
+find_x_window() {
+  win=$(xdotool search --onlyvisible --pid "$hirfut" 2>/dev/null | head -1)
+  [ -n "$win" ] || return 1
+  local extents
+  extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$extents" ] || return 1
+  IFS=, read -r _ _ top _ <<<"$extents"
+  eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "cx="$NF} /Absolute upper-left Y/{print "cy="$NF} /Width:/{print "cw="$NF} /Height:/{print "ch="$NF}')"
+  return 0
+}
+find_wayland_window() {
+  case "$desktop" in
+    sway*)
+      local found
+      found=$(swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    if n.get("name") == "Hírfutár" and n.get("pid"):
+        r, w = n["rect"], n["window_rect"]
+        print("cx=%d cy=%d cw=%d ch=%d top=%d" % (r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"], w["y"] + n["deco_rect"]["height"]))
+        sys.exit(0)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))
+sys.exit(1)') || return 1
+      eval "$found" ;;
+    *)
+      # Found by its settings panel; the window is the program's own size, the title bar above.
+      # (GNOME goes back to its overview once it has started up.)
+      case "$desktop" in gnome-*) "$here/gnome.py" overview-off >/dev/null 2>&1 ;; esac
+      shot "$work/find.png" || return 1
+      local found
+      found=$("$look" find "$work/find.png") || return 1
+      eval "$found"
+      cx=$x cy=$y cw=418 ch=249 top=20 ;;
+  esac
+}
+
+# --- The run -----------------------------------------------------------------------------------
+case "$desktop" in
+  mutter-x11 | kwin-x11 | xfwm4) start_x11_desktop ;;
+  sway*) start_sway ;;
+  kwin-*) start_kwin_wayland ;;
+  gnome-*) start_gnome ;;
+esac
+echo "$desktop up: ${need%% *} $(dpkg-query -W -f='${Version}' "${pkg}" 2>/dev/null), DISPLAY=${DISPLAY:-} WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}"
+
+# The window below: on Wayland without XWayland it is a Wayland window; in sway it is tiled.
+targetenv=()
+[ "$kind" = wayland ] && targetenv=(QT_QPA_PLATFORM=wayland)
+case "$desktop" in sway*) targetenv+=(HIRFUT_TARGET_TILED=1) ;; esac
+env "${targetenv[@]}" "$target" $backdrop >"$out/target.out" 2>"$out/target.err" &
+pids+=($!)
+wait_for 10 grep -q shown "$out/target.out" || fail "the window below did not show: $(head -3 "$out/target.err")"
+sleep 1
+# For looking into a desktop by hand: a command run there in place of the program's run.
+if [ -n "${HIRFUT_SESSION_RUN:-}" ]; then
+  export desktop kind here out screengrab look width height
+  export -f shot click wait_for
+  bash -c "$HIRFUT_SESSION_RUN"
+  exit $?
+fi
+# The pointer rests away from the window (on its text it would strike it through).
+case "$desktop" in
+  mutter-x11 | kwin-x11 | xfwm4) xdotool mousemove 5 5 ;;
+  sway* | kwin-*) "$here/wlinput.py" move 5 5 $width $height ;;
+  gnome-*) "$here/gnome.py" move 5 $((height - 5)) ;;
+esac
+# The program: with XWayland on it chooses its platform itself.
+progenv=()
+case "$desktop" in sway | kwin-wayland | gnome-wayland) progenv=(QT_QPA_PLATFORM=wayland) ;; esac
+[ "$kind" = wayland ] && progenv+=(WAYLAND_DEBUG=client)
+env "${progenv[@]}" "$program" >"$out/program.out" 2>"$out/program.err" &
+hirfut=$!
+pids+=($hirfut)
+wait_for 20 find_window || fail "the window did not show (or has no frame extents)"
+echo "client area ${cw}x${ch} at $cx,$cy, frame top $top"
+# Let it settle: the first glide steps, the compositor's first frames.
+sleep 1.5
+shot "$out/1.png" || fail "no screenshot"
+sleep 1.2
+shot "$out/2.png" || fail "no second screenshot"
+alive $hirfut || fail "the program ended: $(head -3 "$out/program.err")"
+
+eval "$("$look" check "$out/1.png" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")"
+echo "figures: exact=$exact total=$total near=$near blended=$blended flat=$flat title=$title‰"
+eval "$("$look" diff "$out/1.png" "$out/2.png" "$cx" "$cy" "$cw" "$ch")"
+problems=()
+[ "$top" -gt 0 ] || problems+=("no frame: the frame extents are 0")
+[ "$title" -ge 800 ] || problems+=("no title bar above the window ($title‰ of it is not the backdrop)")
+[ $((exact * 100)) -ge $((total * 80)) ] || problems+=("the holes do not show the backdrop ($exact of $total pixels are exactly it)")
+[ "$flat" -le 20 ] || problems+=("the holes are dimmed ($flat pixels of an evenly darkened backdrop)")
+[ "$near" = 0 ] || problems+=("$near pixels within 12 levels of the key colour")
+[ "$blended" -ge 100 ] || problems+=("the text is not smoothed ($blended blended pixels)")
+[ "$changed" -gt 100 ] || problems+=("the text does not glide ($changed pixels changed in 1.2 s)")
+# First beside the window: the pointer input of the run itself must reach the window below.
+pressed() { [ "$(grep -c press "$out/target.out")" -gt "$1" ]; }
+click 20 $((height - 20))
+wait_for 3 pressed 0 || fail "a click beside the window did not reach the window below"
+through=no
+if [ "$holex" -ge 0 ]; then
+  click "$holex" "$holey"
+  if wait_for 3 pressed 1; then
+    through=yes
+  else
+    case "$desktop" in
+      # sway gives a click anywhere inside a floating window's box to that window, whatever the
+      # window's input region says: nothing on our side lets it through (said in the README).
+      sway*) echo "note: sway keeps the click on the hole at $holex,$holey (it always does)" ;;
+      *) problems+=("a click on the hole at $holex,$holey did not reach the window below") ;;
+    esac
+  fi
+else
+  problems+=("no hole found to click on")
+fi
+if [ "$kind" = wayland ]; then
+  grep -E -i 'invalid|protocol error|warning' "$wmlog" | grep -i -E 'xdg_surface|wl_surface|geometry' >"$out/warnings" &&
+    problems+=("the compositor warns: $(head -1 "$out/warnings")")
+fi
+close_window
+for _ in $(seq 1 50); do alive $hirfut || break; sleep 0.1; done
+if alive $hirfut; then
+  problems+=("closing the window did not end the program")
+else
+  wait $hirfut
+  rc=$?
+  [ "$rc" = 0 ] || problems+=("the program ended with status $rc")
+fi
+if [ ${#problems[@]} -gt 0 ]; then
+  printf '  - %s\n' "${problems[@]}" >&2
+  fail "${#problems[@]} problem(s)"
+fi
+echo "ok ($desktop)"
