@@ -4,8 +4,11 @@
 # counts), the X server's share in the same window, peak memory and the time from start to the
 # mapped window; the ticker's CPU in each 5-second window of its glide; the ticker standing still,
 # also with the text cursor blinking in its text field; the spread of 50 ms tick intervals; the
-# cost of one step and one tick by caption length. Programs run interleaved (A B C A B C ...) so
-# that a noisy machine shifts them alike. At the end every aim is printed beside its figure.
+# cost of one step and one tick by caption length; the window manager's share too, and the
+# ticker gliding a 32,767-character text (bench_glide); last, screen captures every 5 ms of a red
+# gliding text that count black left between two ticks (bench/ghost), without a compositing
+# manager, through one starting, and with it. Programs run interleaved (A B C A B C ...) so that
+# a noisy machine shifts them alike. At the end every aim is printed beside its figure.
 #
 #   bash bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR] [--compositor NAME]
 #
@@ -98,12 +101,13 @@ now_ns() { date +%s%N; }
 # CPU % of one core between two counts over a wall time, all in nanoseconds.
 pct() { awk -v a="$1" -v b="$2" -v ns="$3" 'BEGIN {printf "%.3f", (b - a) / ns * 100}'; }
 
-# Measures one CPU window of $seconds for pid $1: prints "own% xserver% compositor%" (the last
-# 0 without a compositor). With a second argument, also writes the own share of each 5-second
-# piece of the window to that file, one per line.
+# Measures one CPU window of $seconds for pid $1: prints "own% xserver% compositor% wm%" (the
+# compositor's 0 without one). With a second argument, also writes the own share of each
+# 5-second piece of the window to that file, one per line.
 measure() {
-  local a xa ca=0 t0 b xb cb=0 t1 pieces=${2:-} left=$seconds p0 pt0 p1 pt1 step
-  a=$(cpu_ns "$1"); xa=$(cpu_ns "$xpid"); [ -n "$cmpid" ] && ca=$(cpu_ns "$cmpid"); t0=$(now_ns)
+  local a xa ca=0 wa t0 b xb cb=0 wb t1 pieces=${2:-} left=$seconds p0 pt0 p1 pt1 step
+  a=$(cpu_ns "$1"); xa=$(cpu_ns "$xpid"); [ -n "$cmpid" ] && ca=$(cpu_ns "$cmpid")
+  wa=$(cpu_ns "$wmpid"); t0=$(now_ns)
   p0=$a; pt0=$t0
   while [ "$left" -gt 0 ]; do
     step=$((left < 5 ? left : 5))
@@ -115,8 +119,9 @@ measure() {
       p0=$p1; pt0=$pt1
     fi
   done
-  b=$(cpu_ns "$1"); xb=$(cpu_ns "$xpid"); [ -n "$cmpid" ] && cb=$(cpu_ns "$cmpid"); t1=$(now_ns)
-  echo "$(pct "$a" "$b" $((t1 - t0))) $(pct "$xa" "$xb" $((t1 - t0))) $(pct "$ca" "$cb" $((t1 - t0)))"
+  b=$(cpu_ns "$1"); xb=$(cpu_ns "$xpid"); [ -n "$cmpid" ] && cb=$(cpu_ns "$cmpid")
+  wb=$(cpu_ns "$wmpid"); t1=$(now_ns)
+  echo "$(pct "$a" "$b" $((t1 - t0))) $(pct "$xa" "$xb" $((t1 - t0))) $(pct "$ca" "$cb" $((t1 - t0))) $(pct "$wa" "$wb" $((t1 - t0)))"
 }
 
 # The ticker starts at 5 px every 500 ms: a click on each arrow of the speed control sets
@@ -126,12 +131,14 @@ ticker_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1;
 
 shot() { [ -n "$shots" ] && "$build/tools/screengrab" "$shots/$1.png" 2>/dev/null; }
 
-# run NAME PROGRAM: one run; appends "name cpu xcpu ccpu mem_kb map_ms" to the rows, for the
-# ticker followed by "stand_cpu stand_xcpu stand_ccpu cursor_cpu cursor_xcpu cursor_ccpu"; the
-# ticker's 5-second pieces of the glide go to $tmp/pieces.
+# run NAME PROGRAM [ARGS...]: one run; appends "name cpu xcpu ccpu wcpu mem_kb map_ms" to the
+# rows, for the ticker followed by "stand_cpu stand_xcpu stand_ccpu stand_wcpu" and the same with
+# the cursor blinking; the ticker's 5-second pieces of the glide go to $tmp/pieces, those of the
+# long text (hirfut_long, bench_glide) to $tmp/pieces_long.
 run() {
   local name=$1 prog=$2 out="$tmp/map.$RANDOM" pid="" mapped="" i
-  "$build/bench/mapwait" "$out" "$prog" >/dev/null 2>&1 &
+  shift 2
+  "$build/bench/mapwait" "$out" "$prog" "$@" >/dev/null 2>&1 &
   local mw=$!
   for i in $(seq 1 400); do
     pid=$(awk '$1 == "pid" {print $2}' "$out" 2>/dev/null)
@@ -157,7 +164,11 @@ run() {
     sleep 1
   fi
   local glide
-  if [ "$name" = hirfut ]; then glide=$(measure "$pid" "$tmp/pieces"); else glide=$(measure "$pid"); fi
+  case "$name" in
+    hirfut) glide=$(measure "$pid" "$tmp/pieces") ;;
+    hirfut_long) glide=$(measure "$pid" "$tmp/pieces_long") ;;
+    *) glide=$(measure "$pid") ;;
+  esac
   shot "$name"
   if [ "$name" = hirfut ]; then
     # The stop button lies at 88,40 (25 x 22). It leaves no control focused.
@@ -181,7 +192,7 @@ run() {
 
 # The GTK ticker: tickr, in a home of its own, showing a feed file of one line. It asks a
 # few questions on its first start (welcome, a list of addresses to import), answered here
-# with the keyboard. Appends "gtk_ticker cpu xcpu ccpu" to the rows.
+# with the keyboard. Appends "gtk_ticker cpu xcpu ccpu wcpu" to the rows.
 run_gtk() {
   command -v tickr >/dev/null || return 0
   local home="$tmp/tickr-home" pid w n i up=""
@@ -231,12 +242,49 @@ for r in $(seq 1 "$repeats"); do
   run qt_floor "$build/bench/qt_floor"
   run_gtk
   run hirfut "$build/src/hirfut"
+  run hirfut_long "$build/bench/bench_glide" --length 32767
 done
 
 "$build/bench/bench_interval" "$((seconds < 20 ? seconds : 20))" >"$tmp/interval" 2>/dev/null
 p99=$(sed -n 's/.* p99 \([0-9.]*\) ms.*/\1/p' "$tmp/interval")
 
-awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v p99="${p99:-}" '
+# The ghost: a red text glides (bench_glide, nothing focused) while bench/ghost captures its
+# window every 5 ms. Without a compositing manager: first on the shape path, then through
+# xcompmgr's start and on the alpha path after it (ghost ends xcompmgr again); with one already
+# running, on the alpha path. Each "ghost" line goes to $tmp/ghost, named by phase.
+captures=$((seconds >= 30 ? 5000 : 1500))
+run_ghost() {
+  local pid win i
+  "$build/bench/bench_glide" --color ff0000 --no-focus >/dev/null 2>&1 &
+  pid=$!
+  for i in $(seq 1 100); do
+    win=$(ticker_window "$pid")
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  if [ -z "$win" ]; then
+    echo "ghost: the ticker showed no window" >&2
+    kill "$pid" 2>/dev/null
+    return
+  fi
+  sleep 2
+  if [ -z "$compositor" ]; then
+    "$build/bench/ghost" --window "$win" --captures "$captures" |
+      sed -n 's/^ghost all /ghost shape /p' >>"$tmp/ghost"
+    "$build/bench/ghost" --window "$win" --captures $((captures + 400)) --at 400 -- xcompmgr |
+      sed -n 's/^ghost start /ghost start /p; s/^ghost after /ghost alpha /p' >>"$tmp/ghost"
+  else
+    "$build/bench/ghost" --window "$win" --captures "$captures" |
+      sed -n 's/^ghost all /ghost alpha /p' >>"$tmp/ghost"
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+: >"$tmp/ghost"
+if command -v xcompmgr >/dev/null || [ -n "$compositor" ]; then run_ghost; fi
+
+awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v pieces_long="$tmp/pieces_long" \
+  -v p99="${p99:-}" -v ghosts="$tmp/ghost" -v alpha="${compositor:+1}" '
   function median(arr, n,   i, j, t, s) {
     for (i = 1; i <= n; i++) s[i] = arr[i]
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
@@ -245,61 +293,89 @@ awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v p99="${p99:-}" '
   # One aim: what is measured, its figure, the aim, and whether the figure meets it.
   function aim(what, value, limit, strict) {
     met = strict ? value < limit : value <= limit
-    printf "  %-46s %8.3f   %s %-6s %s\n", what, value, strict ? "<" : "<=", limit, met ? "met" : "NOT MET"
+    printf "  %-58s %8.3f   %s %-6s %s\n", what, value, strict ? "<" : "<=", limit, met ? "met" : "NOT MET"
+  }
+  # Worst over best 5-second piece in a file of pieces; 0 when there are none.
+  function spread(file,   line, lo, hi, np) {
+    np = 0; lo = 1e9; hi = -1
+    while ((getline line < file) > 0) {
+      if (line == "") continue
+      np++; if (line + 0 < lo) lo = line + 0; if (line + 0 > hi) hi = line + 0
+    }
+    close(file)
+    pieceCount = np; pieceLo = lo; pieceHi = hi
+    return np > 0 && lo > 0 ? hi / lo : 0
+  }
+  # The gliding aims for one ticker row (the path is the run'"'"'s: alpha under a compositor).
+  function glideAims(name, label,   sum) {
+    if (n[name] == 0) return
+    if (C["xlib_floor"] > 0) aim("own CPU / the Xlib floor'"'"'s" label, C[name] / C["xlib_floor"], 1.5)
+    if (X["xlib_floor"] > 0) aim("X server / the Xlib floor'"'"'s" label, X[name] / X["xlib_floor"], 0.6)
+    if (!alpha && C["gtk_ticker"] + X["gtk_ticker"] + W["gtk_ticker"] > 0)
+      aim("own + X server + WM / the GTK ticker'"'"'s" label,
+          (C[name] + X[name] + W[name]) / (C["gtk_ticker"] + X["gtk_ticker"] + W["gtk_ticker"]), 0.6)
+    if (alpha && K["xlib_floor"] > 0) aim("compositor / the Xlib floor'"'"'s" label, K[name] / K["xlib_floor"], 1.2)
   }
   {
     n[$1]++; k = n[$1]
-    cpu[$1, k] = $2; xc[$1, k] = $3; cc[$1, k] = $4; mem[$1, k] = $5; map[$1, k] = $6
-    if (NF >= 9) { st[$1, k] = $7; sx[$1, k] = $8; sc[$1, k] = $9 }
-    if (NF >= 12) { cu[$1, k] = $10; cx[$1, k] = $11 }
+    cpu[$1, k] = $2; xc[$1, k] = $3; cc[$1, k] = $4; wc[$1, k] = $5; mem[$1, k] = $6; map[$1, k] = $7
+    if (NF >= 11) { st[$1, k] = $8; sx[$1, k] = $9; sc[$1, k] = $10; sw[$1, k] = $11 }
+    if (NF >= 15) { cu[$1, k] = $12; cx[$1, k] = $13; cw[$1, k] = $15 }
   }
   END {
-    split("xlib_floor qt_floor gtk_ticker hirfut", names, " ")
-    printf "\n%-16s %9s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "comp %", "peak MB", "map ms", "spread"
-    for (p = 1; p <= 4; p++) {
+    split("xlib_floor qt_floor gtk_ticker hirfut hirfut_long", names, " ")
+    printf "\n%-16s %9s %9s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "comp %", "WM %", "peak MB", "map ms", "spread"
+    for (p = 1; p <= 5; p++) {
       name = names[p]; m = n[name]
       if (m == 0) { if (name != "gtk_ticker") printf "%-16s (no figures)\n", name; continue }
       lo = 1e9; hi = -1
       for (k = 1; k <= m; k++) {
         a[k] = cpu[name, k]; b[k] = xc[name, k]; c[k] = mem[name, k]; d[k] = map[name, k]; e[k] = cc[name, k]
+        f[k] = wc[name, k]
         if (a[k] < lo) lo = a[k]; if (a[k] > hi) hi = a[k]
       }
       C[name] = median(a, m); X[name] = median(b, m); M[name] = median(c, m) / 1024; T[name] = median(d, m)
-      K[name] = median(e, m)
-      spread = C[name] > 0 ? (hi - lo) / C[name] * 100 : 0
-      if (name == "gtk_ticker")
-        printf "%-16s %9.3f %9.3f %9.3f %10s %10s %8.0f%%\n", name, C[name], X[name], K[name], "", "", spread
+      K[name] = median(e, m); W[name] = median(f, m)
+      sp = C[name] > 0 ? (hi - lo) / C[name] * 100 : 0
+      if (name == "gtk_ticker" || name == "hirfut_long")
+        printf "%-16s %9.3f %9.3f %9.3f %9.3f %10s %10s %8.0f%%\n", name, C[name], X[name], K[name], W[name], "", "", sp
       else
-        printf "%-16s %9.3f %9.3f %9.3f %10.1f %10.1f %8.0f%%\n", name, C[name], X[name], K[name], M[name], T[name], spread
+        printf "%-16s %9.3f %9.3f %9.3f %9.3f %10.1f %10.1f %8.0f%%\n", name, C[name], X[name], K[name], W[name], M[name], T[name], sp
     }
     if (n["hirfut"] == 0) exit
     m = n["hirfut"]
-    for (k = 1; k <= m; k++) { a[k] = st["hirfut", k]; b[k] = sx["hirfut", k]; e[k] = sc["hirfut", k] }
+    for (k = 1; k <= m; k++) { a[k] = st["hirfut", k]; b[k] = sx["hirfut", k]; e[k] = sc["hirfut", k]; f[k] = sw["hirfut", k] }
     S = median(a, m)
-    printf "%-16s %9.3f %9.3f %9.3f\n", "hirfut standing", S, median(b, m), median(e, m)
-    for (k = 1; k <= m; k++) { a[k] = cu["hirfut", k]; b[k] = cx["hirfut", k] }
+    printf "%-16s %9.3f %9.3f %9.3f %9.3f\n", "hirfut standing", S, median(b, m), median(e, m), median(f, m)
+    for (k = 1; k <= m; k++) { a[k] = cu["hirfut", k]; b[k] = cx["hirfut", k]; f[k] = cw["hirfut", k] }
     U = median(a, m)
-    printf "%-16s %9.3f %9.3f\n", "  cursor in field", U, median(b, m)
+    printf "%-16s %9.3f %9.3f %9s %9.3f\n", "  cursor in field", U, median(b, m), "", median(f, m)
     # The glide in 5-second pieces, over every run of the ticker.
-    np = 0; plo = 1e9; phi = -1
-    while ((getline line < pieces) > 0) {
-      if (line == "") continue
-      np++; if (line + 0 < plo) plo = line + 0; if (line + 0 > phi) phi = line + 0
-    }
-    if (np > 0) printf "hirfut gliding in %d pieces of 5 s: best %.3f %%, worst %.3f %%\n", np, plo, phi
+    R = spread(pieces)
+    if (pieceCount > 0) printf "hirfut gliding in %d pieces of 5 s: best %.3f %%, worst %.3f %%\n", pieceCount, pieceLo, pieceHi
+    RL = spread(pieces_long)
+    if (pieceCount > 0) printf "hirfut_long (32,767 characters) in %d pieces of 5 s: best %.3f %%, worst %.3f %%\n", pieceCount, pieceLo, pieceHi
     printf "(spread: CPU %% range between the %d repeats, relative to the median)\n", repeats
+    ng = 0
+    while ((getline line < ghosts) > 0) {
+      split(line, g, " ")
+      # "ghost PHASE captures N with ghost G ghost pixels P (near ..."
+      ng++; gname[ng] = g[2]; gcap[ng] = g[4]; gwith[ng] = g[7]; print line
+    }
 
-    printf "\naims                                             figure   aim\n"
-    if (C["xlib_floor"] > 0) aim("gliding CPU / Xlib floor CPU", C["hirfut"] / C["xlib_floor"], 3)
-    if (np > 0 && plo > 0) aim("worst / best 5-second piece of the glide", phi / plo, 1.3)
-    if (C["gtk_ticker"] + X["gtk_ticker"] > 0)
-      aim("(CPU + X server) / the GTK ticker'"'"'s", (C["hirfut"] + X["hirfut"]) / (C["gtk_ticker"] + X["gtk_ticker"]), 1)
-    if (X["xlib_floor"] > 0) aim("X server share / the Xlib floor'"'"'s", X["hirfut"] / X["xlib_floor"], 1)
-    aim("standing CPU %, nothing focused", S, 0.1)
-    aim("standing CPU %, cursor blinking in the field", U, 0.1)
-    if (T["qt_floor"] > 0) aim("start to mapped window / Qt floor", T["hirfut"] / T["qt_floor"], 1.2)
+    path = alpha ? "alpha path" : "shape path"
+    printf "\naims (%s)%*s figure   aim\n", path, 50 - length(path), ""
+    glideAims("hirfut", "")
+    if (R > 0) aim("worst / best 5-second piece of the glide", R, 1.3)
+    glideAims("hirfut_long", ", 32,767 chars")
+    if (RL > 0) aim("worst / best 5-second piece, 32,767 chars", RL, 1.3)
+    aim("standing CPU %, nothing focused", S, 0.05)
+    aim("standing CPU %, cursor blinking in the field", U, 0.05)
+    if (T["qt_floor"] > 0) aim("start to mapped window / Qt floor", T["hirfut"] / T["qt_floor"], 1.1)
     if (M["qt_floor"] > 0) aim("peak memory / Qt floor", M["hirfut"] / M["qt_floor"], 1)
-    if (p99 != "") aim("tick interval deviation p99, ms (50 ms ticks)", p99, 5, 1)
+    if (p99 != "") aim("tick interval deviation p99, ms (50 ms ticks)", p99, 2, 1)
+    for (i = 1; i <= ng; i++)
+      aim(sprintf("captures with a ghost, %s (of %d)", gname[i], gcap[i]), gwith[i], 0)
   }' "$tmp/rows"
 
 echo
