@@ -57,16 +57,18 @@ struct Box {
 struct Capture {
   std::vector<unsigned char> cls;
   Box red;
+  double ms = 0;  // when it was taken (monotonic clock)
 };
 
 struct Phase {
   long captures = 0, ghostCaptures = 0, ghostPixels = 0, nearPixels = 0, farPixels = 0;
-  long maxPixels = 0;
+  long maxPixels = 0, redPixels = 0;
   void Print(const char* name) const {
     std::printf(
         "ghost %-7s captures %ld  with ghost %ld  ghost pixels %ld (near the text %ld, elsewhere "
-        "%ld)  most in one capture %ld\n",
-        name, captures, ghostCaptures, ghostPixels, nearPixels, farPixels, maxPixels);
+        "%ld)  most in one capture %ld  red pixels per capture %ld\n",
+        name, captures, ghostCaptures, ghostPixels, nearPixels, farPixels, maxPixels,
+        captures > 0 ? redPixels / captures : 0);
   }
 };
 
@@ -160,8 +162,9 @@ int main(int argc, char** argv) {
       recent.Add(b.x1, b.y1);
     }
     const int standing = std::max<int>(1, static_cast<int>(ring.size()) / 4);
-    long ghost = 0, nearText = 0;
+    long ghost = 0, nearText = 0, red = 0;
     for (int i = 0; i < n; ++i) {
+      red += c.cls[i] == kRed;
       if (c.cls[i] != kBlack || blackCount[i] >= standing) continue;
       ++ghost;
       if (recent.Near(i % w, i / w)) ++nearText;
@@ -180,6 +183,7 @@ int main(int argc, char** argv) {
           std::fwrite(rgb, 1, 3, f);
         }
         std::fclose(f);
+        std::fprintf(stderr, "ghost: saved %s, taken at %.1f ms (monotonic)\n", name, c.ms);
         ++saved;
       }
     }
@@ -191,6 +195,7 @@ int main(int argc, char** argv) {
       q->nearPixels += nearText;
       q->farPixels += ghost - nearText;
       q->maxPixels = std::max(q->maxPixels, ghost);
+      q->redPixels += red;
     }
     ++evaluated;
   };
@@ -207,8 +212,11 @@ int main(int argc, char** argv) {
         _exit(127);
       }
     }
+    timespec when;
+    clock_gettime(CLOCK_MONOTONIC, &when);
     XShmGetImage(dpy, root, image, x0, y0, AllPlanes);
     Capture c;
+    c.ms = when.tv_sec * 1e3 + when.tv_nsec / 1e6;
     c.cls.resize(n);
     for (int y = 0; y < h; ++y) {
       const auto* line = reinterpret_cast<const unsigned*>(image->data + y * image->bytes_per_line);
