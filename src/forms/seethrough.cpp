@@ -139,6 +139,24 @@ QRegion PaintedRegion(const QImage& image, QRgb key) {
   return PaintedRegion(image, image.rect(), key);
 }
 
+void HardenEdges(QImage& image) {
+  const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+  if (!premultiplied && image.format() != QImage::Format_ARGB32) return;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = line[x];
+      const int a = qAlpha(p);
+      if (a == 255) continue;
+      if (a < 128) {
+        line[x] = 0;
+        continue;
+      }
+      line[x] = (premultiplied ? qUnpremultiply(p) : p) | 0xFF000000u;
+    }
+  }
+}
+
 QRegion ToDevicePixels(const QRegion& logical, qreal ratio) {
   if (ratio == 1.0) return logical;
   // Rounded outwards, neighbouring rectangles may overlap: they are united, not just listed.

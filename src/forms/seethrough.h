@@ -33,6 +33,12 @@ QRegion PaintedRegion(const QImage& image, const QRegion& area, QRgb key);
 // The same for the whole image.
 QRegion PaintedRegion(const QImage& image, QRgb key);
 
+// Makes every pixel of a picture (ARGB32, premultiplied or not) fully opaque or fully
+// transparent: a pixel covered half or more keeps the colour drawn there, opaque; the rest is
+// cleared. Drawn over the key colour of a 1-bit shape, such a picture blends with nothing, so no
+// smoothed edge shows as a pixel near the key colour. Other formats are left as they are.
+void HardenEdges(QImage& image);
+
 // The device pixels a region of logical pixels covers at a device pixel ratio (rounded outwards,
 // as painting at that ratio touches them), and the logical pixels that cover a region of device
 // pixels.

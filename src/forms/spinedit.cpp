@@ -99,6 +99,9 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TCustomField(AOwner), box_(new SpinEd
   row->addLayout(arrows);
   box_->setFocusProxy(Edit());
   SetWidget(box_);
+  // The field's colour is the text's background alone: the arrows are buttons, in the buttons'
+  // colours, as the up-down control's are. (A style shades a button's outline from the colours
+  // round it, which would be the field's; the key colour's, in a see-through window.)
   ApplyLook();
 
   SetArrowKeyStep([this](int direction) { Step(direction); });
@@ -171,11 +174,4 @@ void TSpinEdit::FocusLeft() {
 void TSpinEdit::SetCtl3D(bool on) {
   box_->flat = !on;
   box_->update();
-}
-
-void TSpinEdit::ApplyLook() {
-  TCustomField::ApplyLook();
-  QPalette boxPal = box_->palette();
-  boxPal.setColor(QPalette::Window, PaintColor(Color()));
-  box_->setPalette(boxPal);
 }

@@ -34,9 +34,6 @@ class TSpinEdit : public TCustomField {
   bool AccessibleValue(TAccessibleValue& value) const override;
   void SetAccessibleValue(int value) override;
 
- protected:
-  void ApplyLook() override;
-
  private:
   void FocusLeft();
 

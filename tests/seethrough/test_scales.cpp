@@ -1,5 +1,6 @@
 // The real program at the scale factors desktops use, on X with and without a compositing manager
-// (xcompmgr): no pixel of its window shows the key colour, and the desktop shows through.
+// (xcompmgr): no pixel of its window shows the key colour or comes near it, and the desktop shows
+// through.
 #include "forms/graphics.h"
 
 #include <QCursor>
@@ -38,11 +39,16 @@ std::optional<QRect> FindWindow() {
   return r;
 }
 
+// How far a pixel may stay from the key colour on every channel and still count as near it: a
+// control's smoothed edge half over the key colour, or a faint shadow on it, comes this close.
+constexpr int kNearLevels = 12;
+
 struct Look {
   int key = 0;      // pixels exactly in the key colour
-  int nearKey = 0;  // pixels within a few levels of it
+  int nearKey = 0;  // other pixels within kNearLevels of it
   int desktop = 0;  // pixels in the desktop's colour
   int total = 0;
+  QString where;  // the first few pixels near the key colour, in window coordinates
 };
 
 Look Measure(const QRect& window) {
@@ -58,9 +64,17 @@ Look Measure(const QRect& window) {
       ++look.total;
       look.key += c == key ? 1 : 0;
       look.desktop += c == desktop ? 1 : 0;
-      look.nearKey +=
-          qAbs(qRed(c) - 192) <= 6 && qAbs(qGreen(c) - 220) <= 6 && qAbs(qBlue(c) - 192) <= 6 ? 1
-                                                                                              : 0;
+      if (c != key && qAbs(qRed(c) - qRed(key)) <= kNearLevels &&
+          qAbs(qGreen(c) - qGreen(key)) <= kNearLevels &&
+          qAbs(qBlue(c) - qBlue(key)) <= kNearLevels) {
+        if (++look.nearKey <= 8)
+          look.where += QStringLiteral(" (%1,%2)=%3,%4,%5")
+                            .arg(x - window.left())
+                            .arg(y - window.top())
+                            .arg(qRed(c))
+                            .arg(qGreen(c))
+                            .arg(qBlue(c));
+      }
     }
   return look;
 }
@@ -137,9 +151,13 @@ void ScalesTest::noKeyColourAtAnyScale() {
   qInfo("%s x %d x %d: %d key-colour pixels, %d near it, %d of %d the desktop", qPrintable(scale),
         window->width(), window->height(), best.key, best.nearKey, best.desktop, best.total);
   QCOMPARE(best.key, 0);
-  // Fusion's rounded button corners blend with the key colour beneath them on the shape path:
-  // only where the window has an alpha channel is nothing near the key colour at all.
-  if (composited) QCOMPARE(best.nearKey, 0);
+  // On the shape path the controls' rounded corners lie over the key colour: blended with it
+  // they would show as pale green specks, neither hole nor control. Where the window has an alpha
+  // channel a pixel this near the key colour over the desktop would be an opaque one.
+  QVERIFY2(
+      best.nearKey == 0,
+      qPrintable(
+          QStringLiteral("%1 pixels near the key colour:%2").arg(best.nearKey).arg(best.where)));
   QVERIFY2(best.desktop * 2 > best.total, "the desktop does not show through");
 }
 

@@ -1,6 +1,6 @@
 // The see-through window's shape and looks, without a window system: which pixels count as
-// painted, device pixels, the shape kept piece by piece, the choice of path, and how the alpha
-// look paints the key colour and text.
+// painted, device pixels, the shape kept piece by piece, the choice of path, how the alpha look
+// paints the key colour and text, and how the controls' edges meet the key colour.
 #include "forms/forms.h"
 #include "forms/seethrough.h"
 
@@ -44,6 +44,66 @@ class KeyForm : public TForm {
   }
 };
 
+// The settings row of the ticker over the key colour: rounded, smoothed buttons and arrows, the
+// number box and the field in the key colour.
+class ControlsForm : public TForm {
+ public:
+  using TForm::TForm;
+
+  void ReadLayout() {
+    BeginLoading();
+    SetBounds(0, 0, 240, 120);
+    SetBorderWidth(4);
+    SetColor(clMoneyGreen);
+    SetTransparentColor(true);
+    SetTransparentColorValue(clMoneyGreen);
+    auto* size = new TSpinEdit(this);
+    size->SetParent(this);
+    size->SetBounds(8, 40, 41, 22);
+    size->SetColor(clMoneyGreen);
+    size->SetCtl3D(false);
+    size->SetValue(24);
+    auto* button = new TBitBtn(this);
+    button->SetParent(this);
+    button->SetBounds(56, 40, 25, 22);
+    button->SetDefault(true);
+    auto* speed = new TEdit(this);
+    speed->SetParent(this);
+    speed->SetBounds(152, 40, 25, 21);
+    speed->SetBevel(TBevelKind::bkSoft, TBevelCut::bvRaised, TBevelCut::bvRaised);
+    speed->SetColor(clMoneyGreen);
+    speed->SetText(QStringLiteral("-5"));
+    auto* arrows = new TUpDown(this);
+    arrows->SetParent(this);
+    arrows->SetBounds(177, 40, 24, 21);
+    arrows->SetOrientation(TUDOrientation::udHorizontal);
+    arrows->SetAssociate(speed);
+    EndLoading();
+  }
+};
+
+// Pixels within `levels` of the key colour on every channel, the key colour itself aside, and
+// those of them that are opaque.
+struct NearKey {
+  int any = 0;
+  int opaque = 0;
+};
+NearKey CountNearKey(const QImage& picture, int levels) {
+  NearKey n;
+  const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if ((c & 0xFFFFFFu) == kKey || qAlpha(c) == 0) continue;
+      if (qAbs(qRed(c) - qRed(kKey)) > levels || qAbs(qGreen(c) - qGreen(kKey)) > levels ||
+          qAbs(qBlue(c) - qBlue(kKey)) > levels)
+        continue;
+      ++n.any;
+      n.opaque += qAlpha(c) == 255 ? 1 : 0;
+    }
+  return n;
+}
+
 // The label drawn alone over a transparent picture, as the form draws it.
 QImage DrawLabel(TLabel* label) {
   QImage image(label->Width(), label->Height(), QImage::Format_ARGB32_Premultiplied);
@@ -86,6 +146,10 @@ class ShapeTest : public QObject {
   void alphaLookLeavesTheKeyTransparent();
   void labelText_data();
   void labelText();
+  void hardenedEdges_data();
+  void hardenedEdges();
+  void controlEdgesOverTheKey_data();
+  void controlEdgesOverTheKey();
   void windowShapeFollowsThePicture();
 };
 
@@ -307,6 +371,80 @@ void ShapeTest::labelText() {
     image = over;
   }
   QCOMPARE(PaintedRegion(image, kKey).isEmpty(), !anyPainted);
+}
+
+void ShapeTest::hardenedEdges_data() {
+  QTest::addColumn<QImage::Format>("format");
+  QTest::addColumn<QColor>("drawn");
+  QTest::addColumn<QColor>("hardened");
+  const auto pre = QImage::Format_ARGB32_Premultiplied;
+  const QColor grey(137, 157, 137);
+  QTest::newRow("opaque stays") << pre << grey << grey;
+  QTest::newRow("untouched stays untouched")
+      << pre << QColor(Qt::transparent) << QColor(Qt::transparent);
+  QTest::newRow("mostly covered: the colour drawn, opaque")
+      << pre << QColor(137, 157, 137, 200) << grey;
+  QTest::newRow("half covered counts as covered") << pre << QColor(137, 157, 137, 128) << grey;
+  QTest::newRow("less than half covered is cleared")
+      << pre << QColor(137, 157, 137, 127) << QColor(Qt::transparent);
+  QTest::newRow("faint shadow is cleared") << pre << QColor(0, 0, 0, 10) << QColor(Qt::transparent);
+  QTest::newRow("not premultiplied: the same")
+      << QImage::Format_ARGB32 << QColor(137, 157, 137, 200) << grey;
+  QTest::newRow("no alpha channel: left as it is")
+      << QImage::Format_RGB32 << QColor(137, 157, 137) << grey;
+}
+
+void ShapeTest::hardenedEdges() {
+  QFETCH(QImage::Format, format);
+  QFETCH(QColor, drawn);
+  QFETCH(QColor, hardened);
+  QImage image(2, 1, format);
+  image.fill(Qt::black);
+  image.setPixelColor(1, 0, drawn);
+  HardenEdges(image);
+  QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
+  const QColor got = image.pixelColor(1, 0);
+  // Unpremultiplying rounds: a level either way is the colour drawn.
+  QVERIFY2(got.alpha() == hardened.alpha() &&
+               (got.alpha() == 0 || (qAbs(got.red() - hardened.red()) <= 1 &&
+                                     qAbs(got.green() - hardened.green()) <= 1 &&
+                                     qAbs(got.blue() - hardened.blue()) <= 1)),
+           qPrintable(got.name(QColor::HexArgb)));
+}
+
+void ShapeTest::controlEdgesOverTheKey_data() {
+  QTest::addColumn<bool>("alpha");
+  QTest::newRow("shape look: nothing near the key colour") << false;
+  QTest::newRow("alpha look: edges smoothed into the transparent key") << true;
+}
+
+void ShapeTest::controlEdgesOverTheKey() {
+  // Where the window's picture becomes a 1-bit shape, a control's smoothed corner over the key
+  // colour would be a pale green speck; where the window has an alpha channel for a compositing
+  // manager it blends into the transparent key instead, and stays smooth.
+  QFETCH(bool, alpha);
+  auto form = std::make_unique<ControlsForm>(nullptr);
+  form->ReadLayout();
+  // As on X, where a see-through window always has an alpha channel.
+  form->Window()->setAttribute(Qt::WA_TranslucentBackground);
+  SetSeeThroughLook(alpha, clMoneyGreen);
+  form->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
+  // The window's picture as the backing store of a window with an alpha channel holds it:
+  // cleared, then painted, in device pixels.
+  const qreal ratio = form->Window()->devicePixelRatioF();
+  QImage picture(form->Window()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  form->Window()->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  const NearKey near = CountNearKey(picture, 12);
+  QCOMPARE(near.opaque, 0);
+  if (alpha) {
+    QVERIFY2(PartlyTransparent(picture.convertToFormat(QImage::Format_ARGB32)) > 0,
+             "the controls' corners are not smoothed");
+  } else {
+    QCOMPARE(near.any, 0);
+  }
 }
 
 void ShapeTest::windowShapeFollowsThePicture() {

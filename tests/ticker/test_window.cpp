@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -434,7 +435,10 @@ void WindowTest::defaultFrameFollowsEnterNotActivation() {
 // What the layer shows by itself speaks the program's language and wears its look, as the
 // window unit gave them.
 void WindowTest::programLanguageAndLook() {
-  QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+  // The chosen style, under the layer's hard edges for see-through windows.
+  const QStyle* style = QApplication::style();
+  if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+  QCOMPARE(style->name(), QStringLiteral("fusion"));
   QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), QColor(255, 255, 225));
   QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::black));
   QStringList arrows;
