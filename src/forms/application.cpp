@@ -99,7 +99,10 @@ void TApplication::Initialize() {
     pointer_ = std::make_unique<TPointerTracker>();
     pointer_->SetForm(mainForm_);
     TPointerTracker* pointer = pointer_.get();
-    WatchPointerEvents([pointer] { pointer->ContextChanged(); });
+    if (FollowXPointer([pointer] { pointer->ContextChanged(); })) {
+      pointer_->PlaceKnownHook = XPointerPlaceKnown;
+      pointer_->PlaceHook = XPointerPlace;
+    }
     pointer_->CoveredHook = [](const TForm& form) {
       return PointerOnWindowAbove(form.Window()->internalWinId());
     };
