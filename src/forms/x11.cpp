@@ -97,6 +97,7 @@ class PointerWatch final : public XEventWatch {
  public:
   std::function<void()> changed;
   xcb_connection_t* connection = nullptr;
+  QPointer<QCoreApplication> followedIn;  // the Qt application whose connection it is
   xcb_window_t root = XCB_NONE;
   uint8_t xinput = 0;  // the XInput extension's major opcode; 0 while not followed
   bool rawWanted = false;
@@ -398,8 +399,10 @@ bool FollowXPointer(std::function<void()> changed) {
   pointerWatch.Install();
   xcb_connection_t* c = Connection();
   if (c == nullptr) return false;
-  if (pointerWatch.connection == c) return pointerWatch.xinput != 0;
+  if (pointerWatch.connection == c && pointerWatch.followedIn == QCoreApplication::instance())
+    return pointerWatch.xinput != 0;
   pointerWatch.connection = c;
+  pointerWatch.followedIn = QCoreApplication::instance();
   pointerWatch.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   pointerWatch.xinput = 0;
   pointerWatch.placeKnown = pointerWatch.asked = pointerWatch.underKnown = false;
@@ -429,13 +432,14 @@ bool FollowXPointer(std::function<void()> changed) {
 }
 
 bool XPointerPlaceKnown() {
-  return Connection() == pointerWatch.connection && pointerWatch.xinput != 0 &&
-         pointerWatch.placeKnown;
+  // Asked on every idle moment: no question to Qt about its platform either.
+  return pointerWatch.xinput != 0 && pointerWatch.placeKnown &&
+         QCoreApplication::instance() == pointerWatch.followedIn;
 }
 
 QPoint XPointerPlace(bool fresh) {
-  xcb_connection_t* c = Connection();
-  if (c == nullptr || c != pointerWatch.connection) return QCursor::pos();
+  if (pointerWatch.followedIn.isNull() || pointerWatch.followedIn != QCoreApplication::instance())
+    return QCursor::pos();
   if (fresh || !pointerWatch.placeKnown || pointerWatch.xinput == 0) pointerWatch.Ask();
   return LogicalPlace(pointerWatch.place);
 }
@@ -466,11 +470,14 @@ bool PointerOnWindowAbove(unsigned long window) {
   if (c == nullptr || window == 0) return false;
   PointerWatch& w = pointerWatch;
   const auto ours = static_cast<xcb_window_t>(window);
-  const bool followed = c == w.connection && w.xinput != 0;
+  const bool followed =
+      c == w.connection && w.xinput != 0 && w.followedIn == QCoreApplication::instance();
   // In our window by the crossing events: the X server found nothing above it there.
   if (followed && w.inside == ours) return false;
   if (c != w.connection) {
     w.connection = c;
+    w.followedIn = nullptr;
+    w.xinput = 0;
     w.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     w.frames.clear();
   }
