@@ -170,13 +170,33 @@ bool TSeeThroughShape::Update(const QImage& picture, QRgb key) {
   const QRegion dirty = dirty_.intersected(picture.rect());
   dirty_ = QRegion();
   if (dirty.isEmpty() && known_) return false;
-  // What lies beyond the picture (a window that shrank) is gone; the dirty areas are read anew,
-  // all in one pass, and joined to the rest in one union.
-  QRegion shape = picture.rect().contains(region_.boundingRect())
-                      ? region_.subtracted(dirty)
-                      : region_.intersected(picture.rect()).subtracted(dirty);
-  shape += PaintedRegion(picture, dirty, key);
+  // The dirty areas are read anew, all in one pass.
+  QRegion painted = PaintedRegion(picture, dirty, key);
+  if (known_ && dirty == lastDirty_ && picture.size() == lastSize_) {
+    // The area of the last change again: as it is now, or as it was before that change.
+    if (painted == lastPainted_) return false;
+    if (painted == beforeInDirty_) {
+      std::swap(region_, before_);
+      std::swap(lastPainted_, beforeInDirty_);
+      return true;
+    }
+  }
+  // What lies beyond the picture (a window that shrank) is gone; what was read is joined to the
+  // rest in one union.
+  const bool inside = picture.rect().contains(region_.boundingRect());
+  QRegion shape =
+      inside ? region_.subtracted(dirty) : region_.intersected(picture.rect()).subtracted(dirty);
+  shape += painted;
   if (known_ && shape == region_) return false;
+  if (known_ && inside) {
+    before_ = std::move(region_);
+    beforeInDirty_ = before_.intersected(dirty);
+    lastDirty_ = dirty;
+    lastPainted_ = std::move(painted);
+    lastSize_ = picture.size();
+  } else {
+    lastDirty_ = QRegion();
+  }
   known_ = true;
   region_ = std::move(shape);
   return true;

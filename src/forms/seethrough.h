@@ -54,10 +54,20 @@ class TSeeThroughShape {
   void Clear() {
     region_ = QRegion();
     dirty_ = QRegion();
+    lastDirty_ = QRegion();
   }
 
  private:
   QRegion region_;
   QRegion dirty_;
   bool known_ = false;  // region_ has been worked out at least once
+  // The last change: the area read, what of it was painted, and the shape before it with its
+  // part in that area (region_ is before_ outside lastDirty_, lastPainted_ inside). A blink
+  // repaints the same area again and again, showing one of two looks: each is then recognised
+  // without working on the whole shape.
+  QRegion lastDirty_;
+  QRegion lastPainted_;
+  QRegion before_;
+  QRegion beforeInDirty_;
+  QSize lastSize_;
 };
