@@ -16,29 +16,30 @@ trap 'rm -rf "$tmp"' EXIT
 cat >"$tmp/inner.sh" <<'INNER'
 set -uo pipefail
 program=$1 tmp=$2 seconds=$3
-valgrind --tool=callgrind --callgrind-out-file="$tmp/cg" "$program" >"$tmp/log" 2>&1 &
-vg=$!
-win=""
-for _ in $(seq 1 600); do
-  win=$(xdotool search --onlyvisible --name 'Hírfutár' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no window" >&2; kill $vg; exit 1; }
-sleep 3
+# start NAME: the program under callgrind, its window in $win.
+start() {
+  valgrind --tool=callgrind --callgrind-out-file="$tmp/cg.$1" "$program" >"$tmp/log.$1" 2>&1 &
+  vg=$!
+  win=""
+  for _ in $(seq 1 600); do
+    win=$(xdotool search --onlyvisible --pid "$vg" 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "no window" >&2; kill $vg; exit 1; }
+  sleep 3
+}
 measure() {
   callgrind_control -z "$vg" >/dev/null
   sleep "$seconds"
   callgrind_control -d "$1" "$vg" >/dev/null
 }
-# As bench/run.sh does: the speed control's arrows (at 177,40 in the client area, 4 px inside
-# the window) set 5 px every 50 ms, the stop button (88,40) makes the text stand; the pointer is
-# parked on the bare desktop after each click.
+# As bench/run.sh does: the stop button (at 88,40 in the client area, 4 px inside the window)
+# makes the text stand, the speed control's arrows (177,40) set 5 px every 50 ms; the pointer
+# is parked on the bare desktop after each click. Standing is measured first, with the text
+# where it starts (after a glide it stands at a random height, and its place decides the cost).
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1 mousemove 0 0; }
-click 186 54
-click 199 54
-sleep 2
-measure gliding
+start stand
 click 104 55
 sleep 3
 measure standing
@@ -47,9 +48,16 @@ sleep 3
 measure cursor
 kill $vg
 wait $vg 2>/dev/null
+start glide
+click 186 54
+click 199 54
+sleep 2
+measure gliding
+kill $vg
+wait $vg 2>/dev/null
 exit 0
 INNER
-bash "$here/tools/xvfb-run.sh" bash "$tmp/inner.sh" "$program" "$tmp" "$seconds" || { cat "$tmp/log" >&2; exit 1; }
+bash "$here/tools/xvfb-run.sh" bash "$tmp/inner.sh" "$program" "$tmp" "$seconds" || { cat "$tmp"/log.* >&2; exit 1; }
 # Ticks: the calls of the timer's handler (under callgrind the program may fall behind its
 # 50 ms, so the glide is also given per tick).
 ticks() {

@@ -79,9 +79,9 @@ void TApplication::Initialize() {
   // The title is the class of the program's windows on X (Qt takes it from the application's
   // name), which a window list and a launcher's desktop entry go by.
   QCoreApplication::setApplicationName(title_);
-  // Qt's own texts, a field's context menu among them, are in the program's language from the
-  // first paint.
-  UseToolkitTranslation();
+  // Qt's own texts (a field's context menu, the colour picker, the error box) are in the
+  // program's language: the catalogue is loaded when the first of them is shown, not before
+  // the first paint.
   if (!Look().style.isEmpty()) {
     if (QStyle* style = QStyleFactory::create(Look().style)) QApplication::setStyle(style);
   }
