@@ -182,9 +182,9 @@ void TApplication::Initialize() {
   // The title is the class of the program's windows on X (Qt takes it from the application's
   // name), which a window list and a launcher's desktop entry go by.
   QCoreApplication::setApplicationName(title_);
-  // Qt's own texts, a field's context menu among them, are in the program's language from the
-  // first paint.
-  UseToolkitTranslation();
+  // Qt's own texts (a field's context menu, the colour picker, the error box) are in the
+  // program's language: the catalogue is loaded when the first of them is shown, not before
+  // the first paint.
   if (dynamic_cast<HardEdgedStyle*>(QApplication::style()) == nullptr) {
     QStyle* chosen = Look().style.isEmpty() ? nullptr : QStyleFactory::create(Look().style);
     if (chosen == nullptr) chosen = QStyleFactory::create(QApplication::style()->name());
@@ -204,7 +204,10 @@ void TApplication::Initialize() {
     pointer_ = std::make_unique<TPointerTracker>();
     pointer_->SetForm(mainForm_);
     TPointerTracker* pointer = pointer_.get();
-    WatchPointerEvents([pointer] { pointer->ContextChanged(); });
+    if (FollowXPointer([pointer] { pointer->ContextChanged(); })) {
+      pointer_->PlaceKnownHook = XPointerPlaceKnown;
+      pointer_->PlaceHook = XPointerPlace;
+    }
     pointer_->CoveredHook = [](const TForm& form) {
       return PointerOnWindowAbove(form.Window()->internalWinId());
     };

@@ -3,6 +3,7 @@
 #include "field_p.h"
 
 #include "accessible.h"
+#include "translation.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
@@ -103,6 +104,8 @@ void FieldLineEdit::Redo() {
 }
 
 void FieldLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+  // Qt's texts in the program's language, loaded when first needed rather than at start-up.
+  UseToolkitTranslation();
   QMenu* menu = createStandardContextMenu();
   if (menu == nullptr) return;
   menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,16 +6,12 @@
 #include <QToolTip>
 #include <QWidget>
 
-namespace {
-// Each look at the pointer is a round trip to the X server. Between changes we know of, the pointer
-// is looked at no more often than this, which still finds it moving over see-through holes (where
-// no events come) at the next wake-up.
-constexpr qint64 kPointerPollMs = 40;
-}  // namespace
-
-TPointerTracker::TPointerTracker() : hintTimer_(std::make_unique<QTimer>()) {
+TPointerTracker::TPointerTracker()
+    : hintTimer_(std::make_unique<QTimer>()), pollTimer_(std::make_unique<QTimer>()) {
   hintTimer_->setSingleShot(true);
   QObject::connect(hintTimer_.get(), &QTimer::timeout, [this] { ShowHintNow(); });
+  pollTimer_->setSingleShot(true);
+  QObject::connect(pollTimer_.get(), &QTimer::timeout, [this] { Idle(); });
 }
 
 TPointerTracker::~TPointerTracker() = default;
@@ -32,18 +28,42 @@ void TPointerTracker::SetForm(TForm* form) {
 }
 
 void TPointerTracker::Idle() {
-  if (!contextChanged_ && sinceLook_.isValid() && sinceLook_.elapsed() < kPointerPollMs) return;
-  Look();
+  const bool asked = sinceLook_.isValid() && sinceLook_.elapsed() < kPointerPollMs;
+  if (!PlaceKnownHook || !PlaceHook) {
+    if (!contextChanged_ && asked) return;
+    Look(true);
+    return;
+  }
+  // While the form is hidden nothing is under the pointer: no question is needed.
+  const bool showing = form_ != nullptr && form_->HandleAllocated() && form_->Visible();
+  if (PlaceKnownHook() || !showing) {
+    if (contextChanged_) Look(false);
+    return;
+  }
+  // The pointer moved somewhere no event told: asked for now, or once the pause has passed.
+  if (!asked) {
+    Look(true);
+  } else if (!pollTimer_->isActive()) {
+    pollTimer_->start(static_cast<int>(kPointerPollMs - sinceLook_.elapsed()));
+  }
 }
 
 void TPointerTracker::Look() {
+  Look(true);
+}
+
+void TPointerTracker::Look(bool fresh) {
   TForm* form = form_;
   if (form == nullptr || !form->HandleAllocated()) return;
   contextChanged_ = false;
-  sinceLook_.start();
+  const bool ask = fresh || !PlaceHook || !PlaceKnownHook || !PlaceKnownHook();
+  if (ask) {
+    sinceLook_.start();
+    pollTimer_->stop();
+  }
   TControl* control = nullptr;
   if (form->Visible()) {
-    const QPoint global = QCursor::pos();
+    const QPoint global = PlaceHook ? PlaceHook(ask) : QCursor::pos();
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->frameGeometry().contains(global))
       control = form->ControlAtPos(form->ClientWidget()->mapFromGlobal(global));

@@ -26,24 +26,36 @@ class TPointerTracker {
 
   // Looks for the control under the pointer now and sends leave and enter.
   void Look();
-  // The same when the event queue runs empty, asking the window system for the pointer only
-  // after a change we know of or when a while has passed since the last look.
+  // The same when the event queue runs empty, after a change we know of: one of ours
+  // (ContextChanged) or one the window system reports. Where the window system tells of every
+  // motion (PlaceHook), the pointer's place is asked for only once it moved to a place no event
+  // told, at most once per kPointerPollMs; elsewhere it is asked for after each change and
+  // whenever that while has passed since the last look.
   void Idle();
   // Something that decides which control is under the pointer changed (a control moved, the
   // pointer moved over a window of ours): the next idle moment looks again.
   void ContextChanged() { contextChanged_ = true; }
   TControl* MouseControl() const { return mouseControl_; }
+  // The pointer's place on the screen from what the window system reported, and whether it is
+  // known without asking; PlaceHook(true) asks. Unset: Qt is asked on every look.
+  std::function<bool()> PlaceKnownHook;
+  std::function<QPoint(bool fresh)> PlaceHook;
   // Whether the pointer rests on another window lying over the form's window; a control under
   // such a window is not under the pointer. Unset: nothing lies over the form.
   std::function<bool(const TForm& form)> CoveredHook;
   // Connections made for the tracker end with it.
   QObject* Context() const;
 
+  // Between two questions for the pointer's place, at least this long passes while the window
+  // system reports motion it does not place: a pointer moving over see-through holes (where no
+  // events of ours come) is followed at the next wake-up after it.
+  static constexpr int kPointerPollMs = 40;
   // Hints appear after this pause on a control and hide after this time.
   static constexpr int kHintPause = 500;
   static constexpr int kHintHidePause = 2500;
 
  private:
+  void Look(bool fresh);
   void ShowHintNow();
   void CancelHint();
 
@@ -51,6 +63,7 @@ class TPointerTracker {
   TGuardedPtr<TControl> mouseControl_;
   TGuardedPtr<TControl> hintControl_;
   std::unique_ptr<QTimer> hintTimer_;
+  std::unique_ptr<QTimer> pollTimer_;
   bool contextChanged_ = true;
   QElapsedTimer sinceLook_;
 };

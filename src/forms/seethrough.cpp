@@ -1,5 +1,6 @@
 #include "seethrough.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -188,14 +189,52 @@ bool TSeeThroughShape::Update(const QImage& picture, QRgb key) {
   const QRegion dirty = dirty_.intersected(picture.rect());
   dirty_ = QRegion();
   if (dirty.isEmpty() && known_) return false;
-  // What lies beyond the picture (a window that shrank) is gone; the dirty areas are read anew,
-  // all in one pass, and joined to the rest in one union.
-  QRegion shape = picture.rect().contains(region_.boundingRect())
-                      ? region_.subtracted(dirty)
-                      : region_.intersected(picture.rect()).subtracted(dirty);
-  shape += PaintedRegion(picture, dirty, key);
+  // The dirty areas are read anew, all in one pass.
+  QRegion painted = PaintedRegion(picture, dirty, key);
+  if (known_) {
+    for (Blink& b : blinks_) {
+      if (b.area != dirty || b.size != picture.size()) continue;
+      for (Look& look : b.looks) {
+        if (!look.inArea)
+          look.inArea = dirty.rectCount() == 1 ? look.whole.intersected(dirty.boundingRect())
+                                               : look.whole.intersected(dirty);
+        if (*look.inArea != painted) continue;
+        if (look.whole == region_) return false;
+        region_ = look.whole;
+        Changed(dirty);
+        return true;
+      }
+    }
+  }
+  // What lies beyond the picture (a window that shrank) is gone; what was read is joined to the
+  // rest in one union.
+  const bool inside = region_.isEmpty() || picture.rect().contains(region_.boundingRect());
+  QRegion shape =
+      inside ? region_.subtracted(dirty) : region_.intersected(picture.rect()).subtracted(dirty);
+  shape += painted;
   if (known_ && shape == region_) return false;
+  if (known_ && inside) {
+    Changed(dirty);
+    Blink blink{dirty, picture.size(), {{region_, std::nullopt}, {shape, std::move(painted)}}};
+    auto same = std::find_if(blinks_.begin(), blinks_.end(),
+                             [&](const Blink& b) { return b.area == dirty; });
+    if (same != blinks_.end()) {
+      *same = std::move(blink);
+    } else {
+      if (blinks_.size() >= 2) blinks_.erase(blinks_.begin());
+      blinks_.push_back(std::move(blink));
+    }
+  } else {
+    blinks_.clear();
+  }
   known_ = true;
   region_ = std::move(shape);
   return true;
+}
+
+void TSeeThroughShape::Changed(const QRegion& changed) {
+  blinks_.erase(
+      std::remove_if(blinks_.begin(), blinks_.end(),
+                     [&](const Blink& b) { return !changed.subtracted(b.area).isEmpty(); }),
+      blinks_.end());
 }

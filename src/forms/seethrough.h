@@ -7,6 +7,9 @@
 #include <QRect>
 #include <QRegion>
 
+#include <optional>
+#include <vector>
+
 // The two ways a window shows what is painted in its key colour as holes (both keep the frame):
 // - Shape: on an X server without a compositing manager, the window's 1-bit shape is the set of
 //   pixels not in the key colour; text has hard edges, since a blended edge pixel would be
@@ -60,10 +63,28 @@ class TSeeThroughShape {
   void Clear() {
     region_ = QRegion();
     dirty_ = QRegion();
+    blinks_.clear();
   }
 
  private:
+  // Forgets what is known of the areas that do not take in `changed`, where the shape changed.
+  void Changed(const QRegion& changed);
+
   QRegion region_;
   QRegion dirty_;
   bool known_ = false;  // region_ has been worked out at least once
+  // Areas that changed, each with the shape before and after its last change there; the shapes
+  // agree with region_ outside the area (every change since lay inside it). A blink repaints
+  // the same area again and again, showing one of two looks: each is then recognised without
+  // working on the whole shape.
+  struct Look {
+    QRegion whole;
+    std::optional<QRegion> inArea;  // worked out when first needed
+  };
+  struct Blink {
+    QRegion area;
+    QSize size;
+    Look looks[2];
+  };
+  std::vector<Blink> blinks_;
 };

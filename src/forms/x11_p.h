@@ -24,9 +24,21 @@ bool XDisplayAccepts(const QByteArray& display);
 
 // --- Events from X ---
 
-// Calls `changed` for every pointer or configure event of the program's X windows: the control
-// under the pointer may have changed.
-void WatchPointerEvents(std::function<void()> changed);
+// Follows the pointer from X events: `changed` runs after every event after which the control
+// under the pointer may differ (the pointer moved to a place the event tells, a window of ours
+// moved or changed size, a top-level window was mapped, unmapped, moved or restacked). Where the
+// X server reports every motion of the pointer (XInput 2 raw motion, which comes whatever window
+// the pointer is over, see-through holes of ours included), returns true: the pointer's place is
+// then known between events without asking (XPointerPlaceKnown), and a motion the events do not
+// place makes it unknown until XPointerPlace asks. False without XInput 2 and off X: the caller
+// asks for the place itself.
+bool FollowXPointer(std::function<void()> changed);
+// Whether the pointer's place is known from the X events without asking the X server.
+bool XPointerPlaceKnown();
+// The pointer's place on the screen in logical pixels: the one the events told when known and
+// `fresh` is false, else asked of the X server (a round trip), which also has the next motion
+// reported again. Off X, Qt's own answer.
+QPoint XPointerPlace(bool fresh);
 
 // Watches one X window of the program for what is done to it from outside: `frameChanged` runs
 // when the window manager announces new extents for its frame (on framing it, early or late, and
@@ -41,7 +53,9 @@ QSize XConfiguredSize(const QByteArray& eventType, void* message, unsigned long 
 
 // Whether the pointer rests on a window that lies above `window` (one of another program, say):
 // the X server's own finding, which counts shapes, so over a see-through hole of ours the window
-// beneath is found, and it lies below.
+// beneath is found, and it lies below. While the events say the pointer is in `window` the answer
+// is no without asking; the X server's answer is kept until the pointer moves or a top-level
+// window changes (a change of another window's shape alone goes unseen).
 bool PointerOnWindowAbove(unsigned long window);
 
 // --- A window's size, place and name ---

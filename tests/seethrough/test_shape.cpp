@@ -141,6 +141,8 @@ class ShapeTest : public QObject {
   void devicePixels_data();
   void devicePixels();
   void shapeReadsOnlyWhatWasRepainted();
+  void repaintedAreasFollowThePicture_data();
+  void repaintedAreasFollowThePicture();
   void choosePath_data();
   void choosePath();
   void alphaLookLeavesTheKeyTransparent();
@@ -286,6 +288,54 @@ void ShapeTest::shapeReadsOnlyWhatWasRepainted() {
   shape.Invalidate(QRegion(0, 0, 10, 10));
   QVERIFY(shape.Update(smaller, kKey));
   QCOMPARE(shape.Region(), QRegion(10, 10, 10, 10));
+}
+
+// One repaint: an area of the picture takes one of three looks (see-through; black rows; black
+// columns), drawn where the whole picture would have it.
+struct Repaint {
+  QRect area;
+  int look;
+};
+Q_DECLARE_METATYPE(QList<Repaint>)
+
+void ShapeTest::repaintedAreasFollowThePicture_data() {
+  const QRect big(0, 0, 24, 24), inner(4, 4, 8, 8), beside(30, 0, 20, 20);
+  QTest::addColumn<QList<Repaint>>("repaints");
+  QTest::newRow("one area blinking between two looks")
+      << QList<Repaint>{{big, 1}, {big, 2}, {big, 1}, {big, 2}, {big, 1}};
+  QTest::newRow("two areas side by side blinking in turn")
+      << QList<Repaint>{{big, 1}, {beside, 2}, {big, 0}, {beside, 0}, {big, 1}, {beside, 2}};
+  QTest::newRow("an inner area blinking inside one that blinks") << QList<Repaint>{
+      {big, 1}, {inner, 2}, {inner, 1}, {big, 0}, {inner, 1}, {big, 1}, {inner, 2}, {big, 0}};
+  QTest::newRow("an area back to an older look after a change around it")
+      << QList<Repaint>{{inner, 1}, {inner, 2}, {big, 0}, {inner, 1}, {inner, 2}, {big, 1}};
+}
+
+void ShapeTest::repaintedAreasFollowThePicture() {
+  QFETCH(QList<Repaint>, repaints);
+  QImage looks[3];
+  for (QImage& look : looks) {
+    look = QImage(60, 40, QImage::Format_ARGB32_Premultiplied);
+    look.fill(Qt::transparent);
+  }
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      if (y % 4 < 2) looks[1].setPixel(x, y, qRgb(0, 0, 0));
+      if (x % 4 < 2) looks[2].setPixel(x, y, qRgb(0, 0, 0));
+    }
+  QImage picture = looks[0];
+  TSeeThroughShape shape;
+  shape.Invalidate(QRegion(picture.rect()));
+  shape.Update(picture, kKey);
+  for (const Repaint& r : repaints) {
+    QPainter p(&picture);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(r.area.topLeft(), looks[r.look], r.area);
+    p.end();
+    shape.Invalidate(QRegion(r.area));
+    shape.Update(picture, kKey);
+    QCOMPARE(shape.Region(), PaintedRegion(picture, QRegion(picture.rect()), kKey));
+  }
 }
 
 void ShapeTest::choosePath_data() {

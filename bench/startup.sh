@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Start-up beside the Qt floor on a virtual display of its own (Xvfb + openbox): the time from
+# start to the mapped window (median of N interleaved starts, bench/mapwait), peak memory a
+# second after the map, and the instructions from start to a second after the map counted by
+# callgrind (the program and its threads; figures that stay put on a busy machine).
+#
+#   bash bench/startup.sh [N] [PROGRAM]   (default 15 starts, build/src/hirfut)
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build
+n=${1:-15}
+program=${2:-$build/src/hirfut}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cat >"$tmp/inner.sh" <<'INNER'
+set -uo pipefail
+build=$1 tmp=$2 n=$3 program=$4
+# One start: "map_ms peak_kb"; with a wrapper (valgrind) in $5..., only waits.
+one() {
+  local out="$tmp/map.$RANDOM" pid="" mapped="" prog=$1
+  shift
+  "$build/bench/mapwait" "$out" "$@" "$prog" >/dev/null 2>&1 &
+  local mw=$!
+  for _ in $(seq 1 2400); do
+    pid=$(awk '$1 == "pid" {print $2}' "$out" 2>/dev/null)
+    mapped=$(awk '$1 == "mapped_ms" {print $2}' "$out" 2>/dev/null)
+    [ -n "$mapped" ] && break
+    sleep 0.025
+  done
+  sleep 1
+  local mem
+  mem=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  kill "$pid" 2>/dev/null
+  wait "$mw" 2>/dev/null
+  echo "$mapped ${mem:-0}"
+}
+sleep 1
+for i in $(seq 1 "$n"); do
+  echo "qt_floor $(one "$build/bench/qt_floor")" >>"$tmp/rows"
+  echo "hirfut $(one "$program")" >>"$tmp/rows"
+done
+if command -v valgrind >/dev/null; then
+  one "$build/bench/qt_floor" valgrind --tool=callgrind --callgrind-out-file="$tmp/cg.qt_floor" >/dev/null
+  one "$program" valgrind --tool=callgrind --callgrind-out-file="$tmp/cg.hirfut" >/dev/null
+fi
+exit 0
+INNER
+bash "$here/tools/xvfb-run.sh" bash "$tmp/inner.sh" "$build" "$tmp" "$n" "$program" || exit 1
+for name in qt_floor hirfut; do
+  ir=$(awk '/^(summary|totals):/ {print $2; exit}' "$tmp/cg.$name" 2>/dev/null)
+  awk -v name="$name" -v ir="${ir:-0}" '
+    function median(arr, n,   i, j, t) {
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (arr[j] < arr[i]) { t = arr[i]; arr[i] = arr[j]; arr[j] = t }
+      return n % 2 ? arr[(n + 1) / 2] : (arr[n / 2] + arr[n / 2 + 1]) / 2
+    }
+    $1 == name { k++; m[k] = $2; p[k] = $3 }
+    END { printf "%-10s map %7.1f ms  peak %6.1f MB  instructions to map + 1 s %12.0f\n", name, median(m, k), median(p, k) / 1024, ir }' "$tmp/rows"
+done
