@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,6 +51,30 @@ xcb_atom_t Atom(xcb_connection_t* c, const QByteArray& name) {
   return atom ? atom->atom : XCB_NONE;
 }
 
+// The requests that programs address to the window manager by sending them to the root window
+// (the ICCCM's and the EWMH's), asked for in one go.
+std::vector<xcb_atom_t> ManagerRequestAtoms(xcb_connection_t* c) {
+  static const char* const names[] = {
+      "WM_CHANGE_STATE",         "_KDE_WM_CHANGE_STATE",
+      "_NET_ACTIVE_WINDOW",      "_NET_CLOSE_WINDOW",
+      "_NET_CURRENT_DESKTOP",    "_NET_DESKTOP_GEOMETRY",
+      "_NET_DESKTOP_VIEWPORT",   "_NET_MOVERESIZE_WINDOW",
+      "_NET_NUMBER_OF_DESKTOPS", "_NET_REQUEST_FRAME_EXTENTS",
+      "_NET_RESTACK_WINDOW",     "_NET_SHOWING_DESKTOP",
+      "_NET_STARTUP_INFO",       "_NET_STARTUP_INFO_BEGIN",
+      "_NET_WM_DESKTOP",         "_NET_WM_FULLSCREEN_MONITORS",
+      "_NET_WM_MOVERESIZE",      "_NET_WM_STATE",
+  };
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  for (const char* name : names)
+    cookies.push_back(xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name));
+  std::vector<xcb_atom_t> atoms;
+  for (const auto& cookie : cookies)
+    if (const auto atom = Take(xcb_intern_atom_reply(c, cookie, nullptr)))
+      atoms.push_back(atom->atom);
+  return atoms;
+}
+
 bool Present(xcb_connection_t* c, xcb_extension_t* extension) {
   const xcb_query_extension_reply_t* e = xcb_get_extension_data(c, extension);
   return e != nullptr && e->present != 0;
@@ -72,12 +97,17 @@ class XEventWatch : public QAbstractNativeEventFilter {
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type == "xcb_generic_event_t") Handle(*static_cast<const xcb_generic_event_t*>(message));
-    return false;
+    if (type != "xcb_generic_event_t") return false;
+    const auto& event = *static_cast<const xcb_generic_event_t*>(message);
+    Handle(event);
+    return OursAlone(event);
   }
 
  protected:
   virtual void Handle(const xcb_generic_event_t& event) = 0;
+  // An event that only the watch's own selection brought: Qt never asked for it and is not
+  // shown it.
+  virtual bool OursAlone(const xcb_generic_event_t&) const { return false; }
   // Runs `call` from the event loop, once Qt has handled the event itself.
   static void Later(const std::function<void()>& call) {
     if (call) QTimer::singleShot(0, qApp, call);
@@ -117,6 +147,10 @@ class PointerWatch final : public XEventWatch {
   std::vector<xcb_window_t> stack;
   // Our top-level windows' own top-level ancestors (the window manager's frames).
   std::vector<std::pair<xcb_window_t, xcb_window_t>> frames;
+  // Whether Qt itself asked for the root's children's changes (else they are ours alone).
+  bool qtFollowsRootChildren = false;
+  // The messages programs send to the window manager through the root window.
+  std::vector<xcb_atom_t> managerRequests;
 
   void SelectRoot(bool raw) {
     struct {
@@ -220,6 +254,34 @@ class PointerWatch final : public XEventWatch {
       }
       default:
         break;
+    }
+  }
+
+ protected:
+  // The root's children's changes, and the messages other programs send to the window manager
+  // through the root (those with the substructure masks reach every client that selected one),
+  // come only because the watch asked for them: Qt would warn of messages it does not know.
+  bool OursAlone(const xcb_generic_event_t& event) const override {
+    if (qtFollowsRootChildren || root == XCB_NONE) return false;
+    switch (event.response_type & 0x7F) {
+      case XCB_CLIENT_MESSAGE: {
+        // A request to the window manager names the window it is about, ours too, not the root
+        // it went to; only requests come that way.
+        const xcb_atom_t type = reinterpret_cast<const xcb_client_message_event_t&>(event).type;
+        return std::find(managerRequests.begin(), managerRequests.end(), type) !=
+               managerRequests.end();
+      }
+      case XCB_CONFIGURE_NOTIFY:
+      case XCB_MAP_NOTIFY:
+      case XCB_UNMAP_NOTIFY:
+      case XCB_DESTROY_NOTIFY:
+      case XCB_CIRCULATE_NOTIFY:
+      case XCB_REPARENT_NOTIFY:
+      case XCB_GRAVITY_NOTIFY:
+        // All of them name the window they were selected on in the same place.
+        return reinterpret_cast<const xcb_map_notify_event_t&>(event).event == root;
+      default:
+        return false;
     }
   }
 
@@ -413,6 +475,9 @@ bool FollowXPointer(std::function<void()> changed) {
   const auto attributes = Take(
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, pointerWatch.root), nullptr));
   if (!attributes) return false;
+  pointerWatch.qtFollowsRootChildren =
+      (attributes->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
+  pointerWatch.managerRequests = ManagerRequestAtoms(c);
   const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, pointerWatch.root, XCB_CW_EVENT_MASK, &mask);
   if (!Present(c, &xcb_input_id)) return false;
