@@ -366,7 +366,7 @@ class FrameInputWatch final : public XEventWatch {
   void Handle(const xcb_generic_event_t& event) override {
     if (windows.empty()) return;
     // Openbox copies the window's input shape onto its frame whenever it changes, title bar
-    // left out: the frame's is set again after it, a few times a step at most, in case another
+    // left out: the frame's is set again after it, a few times a step at most in case another
     // window manager insists.
     if (shapeNotify != 0 && event.response_type == shapeNotify) {
       const auto& e = reinterpret_cast<const xcb_shape_notify_event_t&>(event);
@@ -377,7 +377,12 @@ class FrameInputWatch final : public XEventWatch {
             f.retakes >= kRetakes)
           continue;
         ++f.retakes;
-        Resend(f);
+        // At once where nothing need be asked of the server: meanwhile the title bar takes no
+        // pointer.
+        if (f.frameFound && f.placeKnown)
+          Send(f.connection, f, false);
+        else
+          Resend(f);
       }
       return;
     }

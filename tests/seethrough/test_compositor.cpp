@@ -328,8 +328,10 @@ void CompositorTest::serverHoldsTheInputShapes() {
     while (t.elapsed() < ms) {
       Spin(37);
       Drain();
-      const QString wrong = check();
-      QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+      // (Openbox copies the window's input shape over its frame's on every step, and the
+      // frame's is set again right after: a look may fall between the two.)
+      QString wrong;
+      QVERIFY2(WaitUntil([&] { return (wrong = check()).isEmpty(); }, 100), qPrintable(wrong));
     }
   };
   QString wrong;
