@@ -432,6 +432,12 @@ void CompositorTest::compositorStopsAndStartsAgain() {
                           .arg(toHoles - toShape)));
   qInfo("the holes showed the backdrop again %lld ms after the compositing manager stopped",
         toHoles);
+  // The window and its frame take the pointer wherever they are seen again.
+  const auto window = static_cast<xcb_window_t>(form->Window()->winId());
+  QRect inFrame;
+  const xcb_window_t frame = FrameOf(window, &inFrame);
+  QCOMPARE(ServerShape(window, XCB_SHAPE_SK_INPUT), QRegion(QRect(QPoint(), inFrame.size())));
+  QVERIFY(ServerShape(frame, XCB_SHAPE_SK_INPUT).contains(inFrame));
   QVERIFY(WaitUntil([&] { return CountBlended(Shot(), LabelOnScreen()) == 0; }, 2000));
   QImage shot = Shot();
   QCOMPARE(BareBackgroundShows(shot), QString());
