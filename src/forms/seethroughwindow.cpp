@@ -224,7 +224,16 @@ void SeeThroughWindow::ApplyInputRegion(const SeeThroughStep& step) {
   // Wayland: the input region, in logical pixels. An empty region would mean no region at all
   // (input everywhere); one pixel keeps the pointer passing through.
   QWindow* handle = window_->windowHandle();
-  const QRegion input = ToLogicalPixels(InputRegion(step), handle->devicePixelRatio());
+  QRegion input = ToLogicalPixels(InputRegion(step), handle->devicePixelRatio());
+  // Where the compositor draws no title bar (GNOME), Qt draws its own round the window in the
+  // same surface and hands the region on as it is, in the surface's coordinates: the region is
+  // moved past Qt's frame, which takes the pointer as a whole.
+  const QMargins frame = handle->frameMargins();
+  if (!frame.isNull()) {
+    const QRect inside(QPoint(frame.left(), frame.top()), window_->size());
+    input = input.translated(inside.topLeft()) +
+            QRegion(inside.marginsAdded(frame)).subtracted(QRegion(inside));
+  }
   handle->setMask(input.isEmpty() ? QRegion(0, 0, 1, 1) : input);
 }
 

@@ -3,8 +3,8 @@
 # here from its own packages with a fresh home and its own D-Bus session: over a magenta desktop
 # (a window of ours below, which reports the clicks that reach it) the window keeps its frame,
 # every hole shows the magenta exactly, no pixel is near the key colour, the text glides and is
-# smoothed, a click on a hole reaches the window below, and closing the window ends the program
-# with status 0.
+# smoothed, a click on a free spot inside the settings frame stays with the window, one on a hole
+# reaches the window below, and closing the window ends the program with status 0.
 #   session.sh DESKTOP PROGRAM TARGET LOOK SCREENGRAB CMOWNER
 # DESKTOP: mutter-x11, kwin-x11, xfwm4 (on Xvfb); sway, kwin-wayland, gnome-wayland (headless
 # Wayland, the program on Qt's Wayland platform); sway-xwayland, kwin-xwayland, gnome-xwayland
@@ -366,10 +366,17 @@ problems=()
 [ "$near" = 0 ] || problems+=("$near pixels within 12 levels of the key colour")
 [ "$blended" -ge 100 ] || problems+=("the text is not smoothed ($blended blended pixels)")
 [ "$changed" -gt 100 ] || problems+=("the text does not glide ($changed pixels changed in 1.2 s)")
-# First beside the window: the pointer input of the run itself must reach the window below.
 pressed() { [ "$(grep -c press "$out/target.out")" -gt "$1" ]; }
+# A free spot inside the settings frame (115,67 of the client area, inside the 4-pixel border)
+# takes the pointer: the click stays with the window. (First: a click on the window below may
+# raise it over ours.)
+click $((cx + 4 + 115)) $((cy + 4 + 67))
+sleep 0.5
+# Beside the window: the pointer input of the run itself must reach the window below.
 click 20 $((height - 20))
 wait_for 3 pressed 0 || fail "a click beside the window did not reach the window below"
+[ "$(grep -c press "$out/target.out")" = 1 ] ||
+  problems+=("a click on a free spot inside the settings frame reached the window below")
 through=no
 if [ "$holex" -ge 0 ]; then
   click "$holex" "$holey"
