@@ -50,6 +50,10 @@ void TControl::SetHint(const QString& hint) {
   HintChanged();
 }
 
+QRect TControl::PointerArea() const {
+  return Hint().isEmpty() || !Showing() ? QRect() : QRect(0, 0, width_, height_);
+}
+
 void TControl::SetParentDefault(bool isDefault) {
   if (parent_ != nullptr) parent_->SetDefaultControl(this, isDefault);
 }

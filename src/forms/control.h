@@ -91,6 +91,11 @@ class TControl : public TComponent {
   const QString& Hint() const { return hint_; }
   void SetHint(const QString& hint);
 
+  // Where the control takes the pointer on a see-through window besides the pixels it paints, in
+  // its own coordinates: one with a hint takes it over its whole rectangle, so that the hint of a
+  // frame shows on a free spot inside it; one without, only where it paints. Empty for none.
+  virtual QRect PointerArea() const;
+
   virtual bool IsWindowed() const = 0;
   // Whether the control shows on its parent now (a windowed control whose widget is hidden does
   // not, nor count for the pointer).

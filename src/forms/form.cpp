@@ -7,6 +7,7 @@
 #include "seethroughwindow_p.h"
 #include "x11_p.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
 
@@ -136,6 +137,18 @@ void TForm::WindowConfigured(QSize size) {
 
 // A frame fitted anew changes the whole window's picture, and so its see-through shape.
 void TForm::WindowExposed() {
+  // On Wayland the expose comes before Qt's first picture: a size asked for now would be
+  // committed without a buffer, which mutter calls an invalid window geometry. The frame is
+  // fitted once the first picture is out.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+          if (geometry_->WindowExposed() && seeThrough_) seeThrough_->InvalidateAll();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   if (geometry_->WindowExposed() && seeThrough_) seeThrough_->InvalidateAll();
 }
 void TForm::FrameChanged() {
@@ -165,8 +178,10 @@ void TForm::CreateHandle() {
   window_->setWindowTitle(caption_);
   geometry_->Apply();
   // Made before the native window, which it may ask for an alpha channel.
-  if (transparentColor_)
+  if (transparentColor_) {
     seeThrough_ = std::make_unique<SeeThroughWindow>(window_.get(), transparentColorValue_);
+    seeThrough_->PointerAreas = [this] { return PointerAreas(); };
+  }
   window_->winId();
   handleAllocated_ = true;
   QWindow* w = window_->windowHandle();
@@ -337,6 +352,16 @@ void TForm::ClientMouseEvent(QEvent::Type type, TMouseButton button, QPoint pos)
 
 // ---------------------------------------------------------------------------------------------
 // The see-through colour key, kept in its room
+
+QRegion TForm::PointerAreas() const {
+  // Each control says where it takes the pointer; what lies outside the client area is clipped.
+  QRegion areas;
+  for (TControl* c : controls_) {
+    const QRect area = c->PointerArea();
+    if (!area.isEmpty()) areas += area.translated(c->BoundsRect().topLeft());
+  }
+  return areas.intersected(QRect(0, 0, ClientWidth(), ClientHeight())).translated(client_->pos());
+}
 
 QRegion TForm::ColorKeyMask() const {
   return seeThrough_ ? seeThrough_->Shape() : QRegion();

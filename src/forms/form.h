@@ -104,6 +104,10 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   // where there is none).
   QRegion ColorKeyMask() const;
   bool ColorKeyActive() const;
+  // Where the window takes the pointer besides its painted pixels, where the platform lets it
+  // choose (a compositing manager runs, or Wayland): the controls' pointer areas, in the window's
+  // logical pixels.
+  QRegion PointerAreas() const;
   // How the window shows its key colour as holes now; it follows a compositing manager that comes
   // or goes while the program runs.
   TSeeThroughPath SeeThroughPath() const;

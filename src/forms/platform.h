@@ -10,9 +10,11 @@
 class QApplication;
 
 // The Qt platform the program runs on, from QT_QPA_PLATFORM and DISPLAY: the user's choice when
-// set; else X ("xcb") whenever there is an X display, in a Wayland session too (XWayland), since
-// there the window is centred and see-through with or without a compositing manager; else empty,
-// leaving Qt its own choice (Wayland).
+// set; else X ("xcb") whenever there is an X display, in a Wayland session too (XWayland): there
+// the window is centred, framed by the desktop's own X side (GNOME's and KDE Plasma's title bars,
+// where native Wayland gets no title bar from GNOME) and see-through, its holes letting the clicks
+// through wherever the desktop allows it (sway keeps them on either platform); else empty, leaving
+// Qt its own choice (Wayland).
 QByteArray ChoosePlatform(const QByteArray& requested, const QByteArray& display);
 
 // Starts Qt's application on the chosen platform. A missing display, one that refuses the

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -111,11 +110,17 @@ void SeeThroughWindow::NoteRepaint(QWidget* widget, const QRegion& region, bool 
 // The path
 
 void SeeThroughWindow::SetPath(TSeeThroughPath path) {
+  const bool leavesAlpha = path_ == TSeeThroughPath::Alpha && path != TSeeThroughPath::Alpha;
+  if (leavesAlpha) LeaveAlphaPath();
   path_ = path;
-  // The alpha path may have left the window system a shape with a last step's pixels in it.
-  sentShape_ = QRegion();
-  if (settle_ != nullptr) settle_->stop();
   resend_ = true;
+  // The compositing manager went: the window is drawn as it is, its holes black. The shape of
+  // the picture as it stands is cut at once, that of the path's look once it is drawn.
+  if (leavesAlpha && path == TSeeThroughPath::Shape) {
+    InvalidateAll();
+    Update();
+    resend_ = true;
+  }
   // The fonts and colours of the path's look: the controls draw again, and the whole window's
   // shape is read again once they have.
   SetSeeThroughLook(path == TSeeThroughPath::Alpha, key_);
@@ -183,37 +188,57 @@ void SeeThroughWindow::ApplyShapePath(const SeeThroughStep& step) {
 
 void SeeThroughWindow::ApplyAlphaPath(const SeeThroughStep& step) {
   if (OnX())
-    ApplyAlphaShapeOnX(step);
+    ApplyInputShapeOnX(step);
   else
     ApplyInputRegion(step);
 }
 
-void SeeThroughWindow::ApplyAlphaShapeOnX(const SeeThroughStep& step) {
-  // The bounding shape in the alpha path too: it holds every pixel with some alpha, so the
-  // compositing manager blends all of them, the pointer passes through the rest, and a
-  // compositing manager that goes leaves no black background behind before the path changes.
-  //
-  // Pixels that leave the shape are transparent already, and leave the shape a moment later:
-  // xcompmgr now and then goes on showing what such a pixel showed before when it is cleared and
-  // taken out of the shape at once. A gliding text thus keeps its last step's place in the shape
-  // until it rests.
-  SetXWindowShape(window_->windowHandle(), step.after.united(sentShape_));
-  sentShape_ = step.after;
-  if (settle_ == nullptr) {
-    settle_ = new QTimer(this);
-    settle_->setSingleShot(true);
-    QObject::connect(settle_, &QTimer::timeout, this, [this] {
-      QWindow* w = window_->windowHandle();
-      if (path_ == TSeeThroughPath::Alpha && w != nullptr) SetXWindowShape(w, sentShape_);
-    });
+QRegion SeeThroughWindow::InputRegion(const SeeThroughStep& step) const {
+  QRegion input = step.after;
+  if (PointerAreas) {
+    const qreal ratio = window_->windowHandle()->devicePixelRatio();
+    input += ToDevicePixels(PointerAreas(), ratio)
+                 .intersected(ToDevicePixels(QRegion(window_->rect()), ratio));
   }
-  settle_->start(100);
+  return input;
+}
+
+void SeeThroughWindow::ApplyInputShapeOnX(const SeeThroughStep& step) {
+  // The window is drawn whole, its transparent pixels are the holes, and the input shape lets
+  // the pointer through them. No bounding shape: KWin takes the frame away from a window that
+  // has one, openbox copies it onto its frame on every step, and a pixel taken out of it at once
+  // was seen to keep its old picture under xcompmgr. (When the compositing manager goes, the
+  // holes show black until the shape path has cut them, a moment later.)
+  QWindow* handle = window_->windowHandle();
+  if (step.whole) {
+    ResetXWindowShape(handle);
+    sentInput_ = QRegion();
+  }
+  const QRegion input = InputRegion(step);
+  if (!step.whole && input == sentInput_) return;
+  sentInput_ = input;
+  SetXWindowInputShape(handle, input);
 }
 
 void SeeThroughWindow::ApplyInputRegion(const SeeThroughStep& step) {
   // Wayland: the input region, in logical pixels. An empty region would mean no region at all
   // (input everywhere); one pixel keeps the pointer passing through.
   QWindow* handle = window_->windowHandle();
-  const QRegion input = ToLogicalPixels(step.after, handle->devicePixelRatio());
+  QRegion input = ToLogicalPixels(InputRegion(step), handle->devicePixelRatio());
+  // Where the compositor draws no title bar (GNOME), Qt draws its own round the window in the
+  // same surface and hands the region on as it is, in the surface's coordinates: the region is
+  // moved past Qt's frame, which takes the pointer as a whole.
+  const QMargins frame = handle->frameMargins();
+  if (!frame.isNull()) {
+    const QRect inside(QPoint(frame.left(), frame.top()), window_->size());
+    input = input.translated(inside.topLeft()) +
+            QRegion(inside.marginsAdded(frame)).subtracted(QRegion(inside));
+  }
   handle->setMask(input.isEmpty() ? QRegion(0, 0, 1, 1) : input);
+}
+
+void SeeThroughWindow::LeaveAlphaPath() {
+  sentInput_ = QRegion();
+  if (QWindow* handle = window_->windowHandle(); handle != nullptr && OnX())
+    ResetXWindowInputShape(handle);
 }

@@ -13,7 +13,8 @@
 #include <QObject>
 #include <QRegion>
 
-class QTimer;
+#include <functional>
+
 class QWidget;
 
 // What one step changed, in the window's device pixels.
@@ -50,6 +51,9 @@ class SeeThroughWindow : public QObject {
   // has shapes.
   void Start();
   void SetKey(TColor key) { key_ = key; }
+  // Where the window takes the pointer on the alpha path besides its painted pixels (the
+  // controls that take it over their whole rectangle), in its logical pixels.
+  std::function<QRegion()> PointerAreas;
 
   bool Active() const { return active_; }
   // The shape as it stands: the window's painted pixels, in its device pixels.
@@ -76,10 +80,15 @@ class SeeThroughWindow : public QObject {
   // The shape path (X without a compositing manager): the bounding shape is the set of painted
   // pixels.
   void ApplyShapePath(const SeeThroughStep& step);
-  // The alpha path: on X the bounding shape, on Wayland the input region.
+  // The alpha path: the input region, where the pointer reaches the window (on X its input
+  // shape and its frame's, on Wayland the surface's input region).
   void ApplyAlphaPath(const SeeThroughStep& step);
-  void ApplyAlphaShapeOnX(const SeeThroughStep& step);
+  void ApplyInputShapeOnX(const SeeThroughStep& step);
   void ApplyInputRegion(const SeeThroughStep& step);
+  // The painted pixels and the controls' pointer areas, in device pixels.
+  QRegion InputRegion(const SeeThroughStep& step) const;
+  // The window takes the pointer everywhere again.
+  void LeaveAlphaPath();
 
   QWidget* window_;
   TColor key_;
@@ -94,8 +103,6 @@ class SeeThroughWindow : public QObject {
   // The window system's copy may differ from the shape: sent at the next step even when the
   // shape itself did not change.
   bool resend_ = false;
-  // The alpha path on X: the shape as last sent, and the moment after which pixels that left it
-  // are taken out of it as well.
-  QRegion sentShape_;
-  QTimer* settle_ = nullptr;
+  // The alpha path on X: the input shape as last sent.
+  QRegion sentInput_;
 };

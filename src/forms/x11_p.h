@@ -81,6 +81,19 @@ bool XWindowHasAlpha(QWindow* window);
 // Sets the bounding shape of a native X window to a region of its device pixels: only there is it
 // drawn, and only there does the pointer reach it. An empty region leaves nothing of it.
 void SetXWindowShape(QWindow* window, const QRegion& devicePixels);
+// The alpha path's input shape: the pointer reaches a native X window only within `devicePixels`
+// (its device pixels), apart from what is drawn; the window carries no bounding shape (some
+// window managers take the frame away from a window that has one). The window manager's frame,
+// the window's top-level ancestor, takes the pointer wherever it lies under the window, so its
+// input shape is cut the same way: the frame less the window, plus the region. It is cut again
+// whenever the window is framed anew or the frame changes size, and only while it is the window's
+// ancestor; nothing else of the frame is touched.
+void SetXWindowInputShape(QWindow* window, const QRegion& devicePixels);
+// The window and its frame take the pointer again wherever they are (or, the window, wherever
+// its bounding shape says): the alpha path was left.
+void ResetXWindowInputShape(QWindow* window);
+// Takes a native X window's bounding shape away: it is drawn whole.
+void ResetXWindowShape(QWindow* window);
 // Follows the compositing manager of the window's screen, the owner of the screen's
 // _NET_WM_CM_S<n> selection: while `context` lives, `changed` is told true when one takes the
 // screen and false when it goes. Returns whether one runs now.

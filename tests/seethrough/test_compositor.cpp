@@ -4,9 +4,15 @@
 #include "forms/seethrough.h"
 #include "tests/desktop/desktop.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QMouseEvent>
+#include <QToolTip>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace desktop;
 
@@ -69,6 +75,63 @@ QImage Shot() {
   return GrabScreen();
 }
 
+xcb_connection_t* X() {
+  return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// A shape of an X window as the server has it, in its device pixels.
+QRegion ServerShape(xcb_window_t window, xcb_shape_kind_t kind) {
+  xcb_shape_get_rectangles_reply_t* reply =
+      xcb_shape_get_rectangles_reply(X(), xcb_shape_get_rectangles(X(), window, kind), nullptr);
+  QRegion region;
+  if (reply == nullptr) return region;
+  const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+  for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+    region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+  std::free(reply);
+  return region;
+}
+
+bool BoundingShaped(xcb_window_t window) {
+  xcb_shape_query_extents_reply_t* reply =
+      xcb_shape_query_extents_reply(X(), xcb_shape_query_extents(X(), window), nullptr);
+  const bool shaped = reply != nullptr && reply->bounding_shaped != 0;
+  std::free(reply);
+  return shaped;
+}
+
+// The window manager's frame round a window (its top-level ancestor), and the window's place in
+// it.
+xcb_window_t FrameOf(xcb_window_t window, QRect* place) {
+  xcb_window_t top = window;
+  for (;;) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(X(), xcb_query_tree(X(), top), nullptr);
+    if (tree == nullptr) return XCB_NONE;
+    const bool atRoot = tree->parent == tree->root;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (atRoot) break;
+    top = parent;
+  }
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+      X(), xcb_translate_coordinates(X(), window, top, 0, 0), nullptr);
+  xcb_get_geometry_reply_t* own =
+      xcb_get_geometry_reply(X(), xcb_get_geometry(X(), window), nullptr);
+  if (at != nullptr && own != nullptr)
+    *place = QRect(at->dst_x, at->dst_y, own->width, own->height);
+  std::free(at);
+  std::free(own);
+  return top;
+}
+
+// Lets the repaints and the shape update they cause run.
+void Drain() {
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
 // Places of the client area that show nothing of the window: the bare background and the inner
 // border.
 const QRect kBareBackground[] = {QRect(215, 2, 185, 70), QRect(0, 130, 400, 80),
@@ -91,6 +154,9 @@ class CompositorTest : public QObject {
   void nothingNearTheKeyColour_data();
   void nothingNearTheKeyColour();
   void clickOnAHoleReachesTheWindowBelow();
+  void serverHoldsTheInputShapes();
+  void settingsPanelTakesThePointer_data();
+  void settingsPanelTakesThePointer();
   void compositorStopsAndStartsAgain();
   void keyColouredTextShowsNothing();
 
@@ -233,6 +299,97 @@ void CompositorTest::clickOnAHoleReachesTheWindowBelow() {
   PointerAway();
 }
 
+void CompositorTest::serverHoldsTheInputShapes() {
+  // The window is drawn whole; it and its frame take the pointer on its painted pixels and on
+  // the settings panel, the frame round it as well. Looked at many times, while the label glides
+  // and once the window is made larger (the frame with it).
+  form->Timer1->SetEnabled(true);
+  const auto window = static_cast<xcb_window_t>(form->Window()->winId());
+  auto check = [&]() -> QString {
+    const QRegion input = form->ColorKeyMask() + form->PointerAreas();
+    if (BoundingShaped(window)) return QStringLiteral("the window has a bounding shape");
+    if (ServerShape(window, XCB_SHAPE_SK_INPUT) != input)
+      return QStringLiteral("the window's input shape is not what the window keeps");
+    QRect place;
+    const xcb_window_t frame = FrameOf(window, &place);
+    if (frame == window) return QStringLiteral("no frame");
+    // Over the window the frame takes the pointer where the window does (round it, where its
+    // window manager likes).
+    const QRegion frameInput = ServerShape(frame, XCB_SHAPE_SK_INPUT);
+    if (frameInput.intersected(place) != input.translated(place.topLeft()))
+      return QStringLiteral("over the window the frame's input shape is not the window's");
+    if (!frameInput.contains(QRect(place.left(), 0, place.width(), place.top())))
+      return QStringLiteral("the frame's title bar takes no pointer");
+    return QString();
+  };
+  auto lookOver = [&](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      Spin(37);
+      Drain();
+      // (Openbox copies the window's input shape over its frame's on every step, and the
+      // frame's is set again right after: a look may fall between the two.)
+      QString wrong;
+      QVERIFY2(WaitUntil([&] { return (wrong = check()).isEmpty(); }, 100), qPrintable(wrong));
+    }
+  };
+  QString wrong;
+  QVERIFY2(WaitUntil([&] { return (wrong = check()).isEmpty(); }), qPrintable(wrong));
+  // The settings panel is in it, the bare background right of it is not.
+  const QRegion input = ServerShape(window, XCB_SHAPE_SK_INPUT);
+  const QPoint client = form->ClientWidget()->mapTo(form->Window(), QPoint(0, 0));
+  QVERIFY(input.contains(QRect(QPoint(1, 0) + client, QSize(208, 73))));
+  QVERIFY(!input.intersects(QRect(QPoint(215, 2) + client, QSize(185, 70))));
+  lookOver(1000);
+  const QSize before = form->Window()->size();
+  form->SetBounds(form->Left(), form->Top(), form->Width() + 60, form->Height() + 30);
+  QVERIFY2(WaitUntil([&] {
+             return form->Window()->size().width() == before.width() + 60 &&
+                    (wrong = check()).isEmpty();
+           }),
+           qPrintable(wrong));
+  lookOver(500);
+}
+
+void CompositorTest::settingsPanelTakesThePointer_data() {
+  QTest::addColumn<QPoint>("place");
+  QTest::addColumn<QString>("hint");
+  QTest::addColumn<QString>("focus");
+  QTest::newRow("free spot inside the settings frame")
+      << QPoint(115, 67) << QStringLiteral("Beállítások") << QString();
+  QTest::newRow("see-through background of the text field")
+      << QPoint(180, 20) << QStringLiteral("Szöveg") << QStringLiteral("EdSzoveg");
+  QTest::newRow("see-through background of the speed field")
+      << QPoint(173, 57) << QStringLiteral("Sebesség") << QStringLiteral("EdSebes");
+}
+
+void CompositorTest::settingsPanelTakesThePointer() {
+  // A real click through the X server on a see-through pixel of the panel reaches the window,
+  // which keeps the focus; resting there shows the hint.
+  QFETCH(QPoint, place);
+  QFETCH(QString, hint);
+  QFETCH(QString, focus);
+  form->SeMeret->SetFocus();
+  QVERIFY(WaitUntil([] { return !QToolTip::isVisible(); }));
+  const QPoint p = OnScreen(*form, place);
+  QVERIFY(CountBlue(Shot(), QRect(p, QSize(1, 1))) == 1);
+  QVERIFY2(Run(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                QStringLiteral("click"), QStringLiteral("1")})
+               .has_value(),
+           "xdotool failed");
+  QVERIFY(WaitUntil([] { return QToolTip::isVisible(); }, 3000));
+  QCOMPARE(QToolTip::text(), hint);
+  QCOMPARE(backdrop->presses, QList<QPoint>());
+  QVERIFY(form->Window()->isActiveWindow());
+  auto* focused =
+      focus.isEmpty() ? form->SeMeret : dynamic_cast<TWinControl*>(FindComponent(*form, focus));
+  QVERIFY(focused != nullptr);
+  QTRY_VERIFY(focused->Focused());
+  PointerAway();
+}
+
 void CompositorTest::compositorStopsAndStartsAgain() {
   // The label glides; the user has typed into the text field, which has the focus.
   form->Timer1->SetEnabled(true);
@@ -247,18 +404,40 @@ void CompositorTest::compositorStopsAndStartsAgain() {
   QVERIFY(focus != nullptr);
 
   StopCompositor();
-  // While the path changes the background never turns black or green.
+  // The window carries no bounding shape on the alpha path (KWin would take its frame away): once
+  // the compositing manager has gone its holes show black until the shape path has cut them, a
+  // moment after the path changed. They never show the key colour.
   QElapsedTimer clock;
   clock.start();
-  QString seen;
-  while (form->SeeThroughPath() != TSeeThroughPath::Shape && clock.elapsed() < 1000) {
-    const QString shows = BareBackgroundShows(Shot());
-    if (!shows.isEmpty() && seen.isEmpty()) seen = shows;
+  qint64 toShape = -1, toHoles = -1;
+  QString green;
+  while (clock.elapsed() < 2000) {
+    const QImage shot = Shot();
+    const int near = CountNearKey(shot, WindowOnScreen(), 6);
+    if (near > 0 && green.isEmpty())
+      green = QStringLiteral("%1 pixels near the key colour after %2 ms")
+                  .arg(near)
+                  .arg(clock.elapsed());
+    if (toShape < 0 && form->SeeThroughPath() == TSeeThroughPath::Shape) toShape = clock.elapsed();
+    if (toShape >= 0 && BareBackgroundShows(shot).isEmpty()) {
+      toHoles = clock.elapsed();
+      break;
+    }
     Spin(5);
   }
-  const qint64 toShape = clock.elapsed();
   QCOMPARE(form->SeeThroughPath(), TSeeThroughPath::Shape);
-  QVERIFY2(seen.isEmpty(), qPrintable(seen));
+  QVERIFY2(green.isEmpty(), qPrintable(green));
+  QVERIFY2(toHoles >= 0 && toHoles - toShape <= 100,
+           qPrintable(QStringLiteral("the holes were cut %1 ms after the path changed")
+                          .arg(toHoles - toShape)));
+  qInfo("the holes showed the backdrop again %lld ms after the compositing manager stopped",
+        toHoles);
+  // The window and its frame take the pointer wherever they are seen again.
+  const auto window = static_cast<xcb_window_t>(form->Window()->winId());
+  QRect inFrame;
+  const xcb_window_t frame = FrameOf(window, &inFrame);
+  QCOMPARE(ServerShape(window, XCB_SHAPE_SK_INPUT), QRegion(QRect(QPoint(), inFrame.size())));
+  QVERIFY(ServerShape(frame, XCB_SHAPE_SK_INPUT).contains(inFrame));
   QVERIFY(WaitUntil([&] { return CountBlended(Shot(), LabelOnScreen()) == 0; }, 2000));
   QImage shot = Shot();
   QCOMPARE(BareBackgroundShows(shot), QString());

@@ -70,8 +70,9 @@ def ready():
 def leave_overview():
     bus = dbus.SessionBus()
     props = dbus.Interface(bus.get_object("org.gnome.Shell", "/org/gnome/Shell"), "org.freedesktop.DBus.Properties")
-    props.Set("org.gnome.Shell", "OverviewActive", False)
-    return 0 if not props.Get("org.gnome.Shell", "OverviewActive") else 1
+    # (A shell busy starting up may answer late: the caller asks again.)
+    props.Set("org.gnome.Shell", "OverviewActive", False, timeout=5)
+    return 0 if not props.Get("org.gnome.Shell", "OverviewActive", timeout=5) else 1
 
 
 def shot(path):

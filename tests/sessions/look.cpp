@@ -13,6 +13,8 @@
 //       backdrop pixels, right of the settings panel where there is one).
 //   look diff SHOT1 SHOT2 X Y W H
 //       changed (pixels that differ between the two inside the rectangle).
+//   look crop SHOT X Y W H OUT
+//       writes the rectangle of SHOT (clipped to it) to the PNG file OUT.
 #include <QImage>
 
 #include <algorithm>
@@ -132,6 +134,15 @@ int Diff(const QImage& a, const QImage& b, QRect r) {
   return 0;
 }
 
+int Crop(const QImage& image, QRect r, const char* out) {
+  r &= image.rect();
+  if (r.isEmpty() || !image.copy(r).save(QString::fromLocal8Bit(out), "PNG", 9)) {
+    std::fprintf(stderr, "look: cannot write %s\n", out);
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,8 +153,11 @@ int main(int argc, char** argv) {
   if (argc == 8 && std::strcmp(argv[1], "diff") == 0)
     return Diff(Load(argv[2]), Load(argv[3]),
                 QRect(atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), atoi(argv[7])));
+  if (argc == 8 && std::strcmp(argv[1], "crop") == 0)
+    return Crop(Load(argv[2]), QRect(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6])),
+                argv[7]);
   std::fprintf(stderr,
                "usage: look find SHOT | look check SHOT RRGGBB X Y W H TOP | "
-               "look diff SHOT1 SHOT2 X Y W H\n");
+               "look diff SHOT1 SHOT2 X Y W H | look crop SHOT X Y W H OUT\n");
   return 2;
 }

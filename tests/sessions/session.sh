@@ -3,14 +3,15 @@
 # here from its own packages with a fresh home and its own D-Bus session: over a magenta desktop
 # (a window of ours below, which reports the clicks that reach it) the window keeps its frame,
 # every hole shows the magenta exactly, no pixel is near the key colour, the text glides and is
-# smoothed, a click on a hole reaches the window below, and closing the window ends the program
-# with status 0.
+# smoothed, a click on a free spot inside the settings frame stays with the window, one on a hole
+# reaches the window below, and closing the window ends the program with status 0.
 #   session.sh DESKTOP PROGRAM TARGET LOOK SCREENGRAB CMOWNER
 # DESKTOP: mutter-x11, kwin-x11, xfwm4 (on Xvfb); sway, kwin-wayland, gnome-wayland (headless
 # Wayland, the program on Qt's Wayland platform); sway-xwayland, kwin-xwayland, gnome-xwayland
 # (the same with XWayland on, the program choosing its platform itself).
 # Exit status 77 (skipped) with the reason when the desktop cannot be started here. The
-# screenshots and logs of a run are kept in HIRFUT_SESSIONS_OUT (default: the current folder).
+# screenshots and logs of a run are kept in HIRFUT_SESSIONS_OUT (default: the current folder),
+# window.png the window cut out of the first.
 # HIRFUT_SESSION_RUN="COMMAND" runs COMMAND on the desktop (over the window below, with the
 # functions shot FILE and click X Y) in place of the program's run, for looking by hand.
 set -u
@@ -31,15 +32,16 @@ skip() {
   echo "skipped ($desktop): $*"
   exit 77
 }
-# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds, for SECONDS at most
+# (a slow call counts: a desktop under load may answer late).
 wait_for() {
-  local n=$(($1 * 10))
+  local end=$((SECONDS + $1))
   shift
-  for _ in $(seq 1 "$n"); do
+  while :; do
     "$@" >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.1
   done
-  return 1
 }
 alive() { kill -0 "$1" 2>/dev/null; }
 
@@ -203,14 +205,14 @@ start_gnome() {
   XDG_SESSION_TYPE=wayland gnome-shell "${args[@]}" >"$wmlog" 2>&1 &
   wm=$!
   pids+=($wm)
-  wait_for 60 "$here/gnome.py" ready || {
+  wait_for 60 /usr/bin/python3 "$here/gnome.py" ready || {
     alive $wm || skip "gnome-shell ended at start: $(grep -v '^$' "$wmlog" | tail -1)"
     skip "gnome-shell did not come up within 60 s"
   }
   export WAYLAND_DISPLAY=wayland-hirfut
   dbus-update-activation-environment WAYLAND_DISPLAY >/dev/null 2>&1
   # It opens in the overview.
-  wait_for 10 "$here/gnome.py" overview-off || skip "gnome-shell stays in its overview"
+  wait_for 10 /usr/bin/python3 "$here/gnome.py" overview-off || skip "gnome-shell stays in its overview"
   if [ "$desktop" = gnome-xwayland ]; then
     wait_for 20 grep -q 'Using public X11 display' "$wmlog" || skip "gnome-shell started no XWayland"
     export DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$wmlog" | head -1)
@@ -226,33 +228,33 @@ shot() {  # shot FILE
   case "$desktop" in
     mutter-x11 | kwin-x11 | xfwm4) "$screengrab" "$1" ;;
     sway*) grim "$1" ;;
-    kwin-*) "$here/kwin.py" shot "$1" ;;
-    gnome-*) "$here/gnome.py" shot "$1" ;;
+    kwin-*) /usr/bin/python3 "$here/kwin.py" shot "$1" ;;
+    gnome-*) /usr/bin/python3 "$here/gnome.py" shot "$1" ;;
   esac
 }
 click() {  # click X Y
   case "$kind:$desktop" in
     x11:*) xdotool mousemove "$1" "$2" && sleep 0.3 && xdotool click 1 ;;
-    *:sway* | *:kwin-*) "$here/wlinput.py" move "$1" "$2" $width $height && sleep 0.3 &&
-      "$here/wlinput.py" click "$1" "$2" $width $height ;;
-    *:gnome-*) "$here/gnome.py" click "$1" "$2" ;;
+    *:sway* | *:kwin-*) /usr/bin/python3 "$here/wlinput.py" move "$1" "$2" $width $height && sleep 0.3 &&
+      /usr/bin/python3 "$here/wlinput.py" click "$1" "$2" $width $height ;;
+    *:gnome-*) /usr/bin/python3 "$here/gnome.py" click "$1" "$2" ;;
   esac
 }
 close_window() {
   case "$kind:$desktop" in
     x11:*) wmctrl -i -c "$win" ;;
     *:sway*) swaymsg '[title="^Hírfutár$"] kill' >/dev/null ;;
-    *:kwin-*) "$here/kwin.py" close Hírfutár ;;
+    *:kwin-*) /usr/bin/python3 "$here/kwin.py" close Hírfutár ;;
     # Alt+F4 for the window with the focus: after a click through the hole that is the window
     # below, raised over ours, and Alt+Tab goes back to ours; else a click on our title bar.
     *:gnome-*)
       if [ "$through" = yes ]; then
-        "$here/gnome.py" key 56 15
+        /usr/bin/python3 "$here/gnome.py" key 56 15
       else
-        "$here/gnome.py" click $((cx + 100)) $((cy - 10))
+        /usr/bin/python3 "$here/gnome.py" click $((cx + 100)) $((cy - 10))
       fi
       sleep 0.5
-      "$here/gnome.py" close ;;
+      /usr/bin/python3 "$here/gnome.py" close ;;
   esac
 }
 # Sets cx cy cw ch (the client area on the screen) and top (the frame above it), and win on X.
@@ -296,7 +298,7 @@ sys.exit(1)') || return 1
     *)
       # Found by its settings panel; the window is the program's own size, the title bar above.
       # (GNOME goes back to its overview once it has started up.)
-      case "$desktop" in gnome-*) "$here/gnome.py" overview-off >/dev/null 2>&1 ;; esac
+      case "$desktop" in gnome-*) /usr/bin/python3 "$here/gnome.py" overview-off >/dev/null 2>&1 ;; esac
       shot "$work/find.png" || return 1
       local found
       found=$("$look" find "$work/find.png") || return 1
@@ -332,8 +334,8 @@ fi
 # The pointer rests away from the window (on its text it would strike it through).
 case "$desktop" in
   mutter-x11 | kwin-x11 | xfwm4) xdotool mousemove 5 5 ;;
-  sway* | kwin-*) "$here/wlinput.py" move 5 5 $width $height ;;
-  gnome-*) "$here/gnome.py" move 5 $((height - 5)) ;;
+  sway* | kwin-*) /usr/bin/python3 "$here/wlinput.py" move 5 5 $width $height ;;
+  gnome-*) /usr/bin/python3 "$here/gnome.py" move 5 $((height - 5)) ;;
 esac
 # The program: with XWayland on it chooses its platform itself.
 progenv=()
@@ -350,6 +352,8 @@ shot "$out/1.png" || fail "no screenshot"
 sleep 1.2
 shot "$out/2.png" || fail "no second screenshot"
 alive $hirfut || fail "the program ended: $(head -3 "$out/program.err")"
+# The window with its frame and a little of the desktop round it (the README's pictures).
+"$look" crop "$out/1.png" $((cx - 16)) $((cy - top - 16)) $((cw + 32)) $((ch + top + 32)) "$out/window.png"
 
 eval "$("$look" check "$out/1.png" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")"
 echo "figures: exact=$exact total=$total near=$near blended=$blended flat=$flat title=$title‰"
@@ -362,10 +366,17 @@ problems=()
 [ "$near" = 0 ] || problems+=("$near pixels within 12 levels of the key colour")
 [ "$blended" -ge 100 ] || problems+=("the text is not smoothed ($blended blended pixels)")
 [ "$changed" -gt 100 ] || problems+=("the text does not glide ($changed pixels changed in 1.2 s)")
-# First beside the window: the pointer input of the run itself must reach the window below.
 pressed() { [ "$(grep -c press "$out/target.out")" -gt "$1" ]; }
+# A free spot inside the settings frame (115,67 of the client area, inside the 4-pixel border)
+# takes the pointer: the click stays with the window. (First: a click on the window below may
+# raise it over ours.)
+click $((cx + 4 + 115)) $((cy + 4 + 67))
+sleep 0.5
+# Beside the window: the pointer input of the run itself must reach the window below.
 click 20 $((height - 20))
 wait_for 3 pressed 0 || fail "a click beside the window did not reach the window below"
+[ "$(grep -c press "$out/target.out")" = 1 ] ||
+  problems+=("a click on a free spot inside the settings frame reached the window below")
 through=no
 if [ "$holex" -ge 0 ]; then
   click "$holex" "$holey"
