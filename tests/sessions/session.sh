@@ -346,9 +346,15 @@ hirfut=$!
 pids+=($hirfut)
 wait_for 20 find_window || fail "the window did not show (or has no frame extents)"
 echo "client area ${cw}x${ch} at $cx,$cy, frame top $top"
-# Let it settle: the first glide steps, the compositor's first frames.
+# Let it settle: the first glide steps, the compositor's first frames. On a busy machine the
+# first picture can come late: look until the window shows something, for 15 s at most.
 sleep 1.5
-shot "$out/1.png" || fail "no screenshot"
+for _ in $(seq 1 30); do
+  shot "$out/1.png" || fail "no screenshot"
+  eval "$("$look" check "$out/1.png" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")"
+  [ $((exact * 100)) -ge $((total * 99)) ] || break
+  sleep 0.5
+done
 sleep 1.2
 shot "$out/2.png" || fail "no second screenshot"
 alive $hirfut || fail "the program ended: $(head -3 "$out/program.err")"
