@@ -75,6 +75,13 @@ std::vector<xcb_atom_t> ManagerRequestAtoms(xcb_connection_t* c) {
   return atoms;
 }
 
+// An X server that is a Wayland compositor's XWayland: the session is a Wayland one.
+bool OnXWayland() {
+  static const bool xwayland =
+      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+  return xwayland;
+}
+
 bool Present(xcb_connection_t* c, xcb_extension_t* extension) {
   const xcb_query_extension_reply_t* e = xcb_get_extension_data(c, extension);
   return e != nullptr && e->present != 0;
@@ -853,6 +860,10 @@ bool PointerOnWindowAbove(unsigned long window) {
       c == w.connection && w.xinput != 0 && w.followedIn == QCoreApplication::instance();
   // In our window by the crossing events: the X server found nothing above it there.
   if (followed && w.inside == ours) return false;
+  // XWayland sees the pointer only over X windows: elsewhere (a Wayland window, the desktop, a
+  // see-through hole of ours) it keeps the last place it saw, which may lie on our text. Away from
+  // our window by the crossing events, the pointer is over something else.
+  if (followed && OnXWayland()) return true;
   if (c != w.connection) {
     w.connection = c;
     w.followedIn = nullptr;

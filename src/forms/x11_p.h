@@ -55,7 +55,9 @@ QSize XConfiguredSize(const QByteArray& eventType, void* message, unsigned long 
 // the X server's own finding, which counts shapes, so over a see-through hole of ours the window
 // beneath is found, and it lies below. While the events say the pointer is in `window` the answer
 // is no without asking; the X server's answer is kept until the pointer moves or a top-level
-// window changes (a change of another window's shape alone goes unseen).
+// window changes (a change of another window's shape alone goes unseen). On XWayland, which knows
+// the pointer only over X windows, the pointer is taken to be above something else whenever the
+// events say it is not in `window`.
 bool PointerOnWindowAbove(unsigned long window);
 
 // --- A window's size, place and name ---
