@@ -3,6 +3,7 @@
 // below, and the change of path when the compositing manager stops and starts again.
 #include "forms/seethrough.h"
 #include "tests/desktop/desktop.h"
+#include "tests/seethrough/xshape.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QMouseEvent>
@@ -15,6 +16,9 @@
 #include <cstdlib>
 
 using namespace desktop;
+using xshape::Drain;
+using xshape::ServerShape;
+using xshape::X;
 
 namespace {
 
@@ -75,23 +79,6 @@ QImage Shot() {
   return GrabScreen();
 }
 
-xcb_connection_t* X() {
-  return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-// A shape of an X window as the server has it, in its device pixels.
-QRegion ServerShape(xcb_window_t window, xcb_shape_kind_t kind) {
-  xcb_shape_get_rectangles_reply_t* reply =
-      xcb_shape_get_rectangles_reply(X(), xcb_shape_get_rectangles(X(), window, kind), nullptr);
-  QRegion region;
-  if (reply == nullptr) return region;
-  const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
-  for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
-    region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
-  std::free(reply);
-  return region;
-}
-
 bool BoundingShaped(xcb_window_t window) {
   xcb_shape_query_extents_reply_t* reply =
       xcb_shape_query_extents_reply(X(), xcb_shape_query_extents(X(), window), nullptr);
@@ -122,14 +109,6 @@ xcb_window_t FrameOf(xcb_window_t window, QRect* place) {
   std::free(at);
   std::free(own);
   return top;
-}
-
-// Lets the repaints and the shape update they cause run.
-void Drain() {
-  for (int i = 0; i < 4; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
 }
 
 // Places of the client area that show nothing of the window: the bare background and the inner

@@ -1,6 +1,7 @@
 // What the X server holds as the window's shape: after every change the ticker sends (a blinking
 // cursor, a gliding text, typing), it is exactly the shape the window keeps.
 #include "tests/desktop/desktop.h"
+#include "tests/seethrough/xshape.h"
 
 #include <QtGui/qguiapplication_platform.h>
 
@@ -10,33 +11,13 @@
 #include <cstdlib>
 
 using namespace desktop;
+using xshape::Drain;
 
 namespace {
 
 // The window's bounding shape as the server has it, in its device pixels.
 QRegion ServerShape(QWidget* window) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11->connection();
-  xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-      c,
-      xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(window->winId()),
-                               XCB_SHAPE_SK_BOUNDING),
-      nullptr);
-  QRegion region;
-  if (reply == nullptr) return region;
-  const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
-  for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
-    region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
-  std::free(reply);
-  return region;
-}
-
-// Lets the repaints and the shape update they cause run.
-void Drain() {
-  for (int i = 0; i < 4; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
+  return xshape::ServerShape(static_cast<xcb_window_t>(window->winId()), XCB_SHAPE_SK_BOUNDING);
 }
 
 }  // namespace
