@@ -346,15 +346,20 @@ hirfut=$!
 pids+=($hirfut)
 wait_for 20 find_window || fail "the window did not show (or has no frame extents)"
 echo "client area ${cw}x${ch} at $cx,$cy, frame top $top"
-# Let it settle: the first glide steps, the compositor's first frames. On a busy machine the
-# first picture can come late: look until the window shows something, for 15 s at most.
+# Let it settle: the first glide steps, the compositor's first frames, the fit to the frame. On a
+# busy machine the first picture and the fit can come late: look until the window shows something
+# and its place and size read the same twice, for 15 s at most.
 sleep 1.5
+placed=""
 for _ in $(seq 1 30); do
+  find_window || true
   shot "$out/1.png" || fail "no screenshot"
   eval "$("$look" check "$out/1.png" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")"
-  [ $((exact * 100)) -ge $((total * 99)) ] || break
+  if [ $((exact * 100)) -lt $((total * 99)) ] && [ "$placed" = "$cx,$cy,$cw,$ch,$top" ]; then break; fi
+  placed="$cx,$cy,$cw,$ch,$top"
   sleep 0.5
 done
+echo "settled: client area ${cw}x${ch} at $cx,$cy, frame top $top"
 sleep 1.2
 shot "$out/2.png" || fail "no second screenshot"
 alive $hirfut || fail "the program ended: $(head -3 "$out/program.err")"
