@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,18 @@ void SetSeeThroughLook(bool alpha, TColor key) {
 
 bool SmoothText() {
   return alphaLook;
+}
+
+namespace {
+constexpr char kSeeThroughWindow[] = "hirfutSeeThroughWindow";
+}
+
+void MarkSeeThroughWindow(QWidget* window) {
+  window->setProperty(kSeeThroughWindow, true);
+}
+
+bool IsSeeThroughWindow(const QWidget* window) {
+  return window->property(kSeeThroughWindow).toBool();
 }
 
 QColor PaintColor(TColor color) {

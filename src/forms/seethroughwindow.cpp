@@ -29,8 +29,10 @@ void SeeThroughWindow::SetKeepWithoutPlatform(bool keep) {
 SeeThroughWindow::SeeThroughWindow(QWidget* window, TColor key)
     : window_(window), key_(key), platformShapes_((OnX() && XShapesAvailable()) || OnWayland()) {
   // The alpha path needs a window with an alpha channel, which is asked for before the native
-  // window is made.
-  if (platformShapes_) window_->setAttribute(Qt::WA_TranslucentBackground);
+  // window is made; the shape path is cheaper and cleaner without one.
+  if (platformShapes_ && (OnWayland() || XCompositorRunning()))
+    window_->setAttribute(Qt::WA_TranslucentBackground);
+  if (platformShapes_) MarkSeeThroughWindow(window_);
 }
 
 SeeThroughWindow::~SeeThroughWindow() {

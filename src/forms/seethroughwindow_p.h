@@ -34,11 +34,16 @@ struct SeeThroughStep {
 class SeeThroughWindow : public QObject {
   Q_OBJECT
  public:
-  // Made before the form's native window: where the platform can show holes the window asks for
-  // an alpha channel now. On X it gets one whenever the server can shape it, compositing manager
-  // or not: one that starts later then finds the window ready, and the path changes without the
-  // window being made again (which would lose its place among the others, its focus and whatever
-  // the window manager keeps about it).
+  // Made before the form's native window, whose depth is chosen now: on Wayland, and on X where a
+  // compositing manager runs, the window gets an alpha channel (the alpha path). On X without one
+  // it gets none: the X server then draws it straight onto the screen, where a 32-bit window (and
+  // the 32-bit frame a window manager makes round it) would be composited by the server itself on
+  // every change, at about the cost of the whole step again, and pixels cleared a moment before
+  // they left the shape would show black. A compositing manager that starts later finds a window
+  // without an alpha channel and shows it through its shape: the shape path stays, and the window
+  // is not made again (which would lose its place among the others, its focus and whatever the
+  // window manager keeps about it). One that goes leaves a window with an alpha channel, which
+  // takes the shape path as it is.
   SeeThroughWindow(QWidget* window, TColor key);
   // Other windows' fonts go back to hard edges and a painted key colour.
   ~SeeThroughWindow() override;

@@ -78,6 +78,9 @@ void SetXWindowName(QWindow* window, const QString& name);
 
 // Whether the X server can give windows a shape (the SHAPE extension).
 bool XShapesAvailable();
+// Whether a compositing manager runs on the display's default screen now (asked before a window
+// is made, to choose its depth).
+bool XCompositorRunning();
 // Whether a native X window has an alpha channel (a 32-bit visual).
 bool XWindowHasAlpha(QWindow* window);
 // Sets the bounding shape of a native X window to a region of its device pixels: only there is it
