@@ -149,7 +149,7 @@ void SeeThroughWindow::ScheduleUpdate() {
 void SeeThroughWindow::Update() {
   scheduled_ = false;
   // Until Qt has painted the window once there is no picture to read.
-  if (!active_ || !paintedOnce_ || !shape_.Dirty()) return;
+  if (!active_ || !paintedOnce_ || !(shape_.Dirty() || resend_)) return;
   QBackingStore* store = window_->backingStore();
   if (store == nullptr) return;
   const QRgb key = ColorToQColor(key_).rgb();
@@ -165,6 +165,14 @@ void SeeThroughWindow::Update() {
     const auto& picture = *static_cast<const QImage*>(device);
     step.dirty = shape_.DirtyRegion().intersected(picture.rect());
     changed = shape_.Update(picture, key);
+    step.after = shape_.Region();
+    step.whole = resend_;
+    if (ShapeStepHook && platformShapes_ && path_ == TSeeThroughPath::Shape &&
+        window_->windowHandle() != nullptr && ShapeStepHook(step, picture)) {
+      store->endPaint();
+      resend_ = false;
+      return;
+    }
   }
   store->endPaint();
   if (!(changed || resend_) || !platformShapes_) return;
@@ -182,6 +190,11 @@ void SeeThroughWindow::Update() {
     case TSeeThroughPath::None:
       break;
   }
+}
+
+void SeeThroughWindow::Resend() {
+  resend_ = true;
+  ScheduleUpdate();
 }
 
 void SeeThroughWindow::ApplyShapePath(const SeeThroughStep& step) {

@@ -10,6 +10,7 @@
 #include "graphics.h"
 #include "seethrough.h"
 
+#include <QImage>
 #include <QObject>
 #include <QRegion>
 
@@ -59,6 +60,13 @@ class SeeThroughWindow : public QObject {
   // Where the window takes the pointer on the alpha path besides its painted pixels (the
   // controls that take it over their whole rectangle), in its logical pixels.
   std::function<QRegion()> PointerAreas;
+
+  // The shape path's steps go first to whatever keeps a part of the window on the X server (the
+  // gliding text), with the window's picture: true where it sent the window's shape itself.
+  // Asked on every step of the shape path, whether the shape changed or not.
+  std::function<bool(const SeeThroughStep& step, const QImage& picture)> ShapeStepHook;
+  // What the window system holds is to be sent again, whole, at the next step.
+  void Resend();
 
   bool Active() const { return active_; }
   // The shape as it stands: the window's painted pixels, in its device pixels.

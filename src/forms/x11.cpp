@@ -1032,6 +1032,10 @@ void ResetXWindowShape(QWindow* window) {
   xcb_flush(c);
 }
 
+xcb_connection_t* XConnection() {
+  return Connection();
+}
+
 bool XCompositorRunning() {
   xcb_connection_t* c = Connection();
   if (c == nullptr) return false;

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+struct xcb_connection_t;
 class QObject;
 class QRegion;
 class QWindow;
@@ -103,3 +104,8 @@ void ResetXWindowShape(QWindow* window);
 // _NET_WM_CM_S<n> selection: while `context` lives, `changed` is told true when one takes the
 // screen and false when it goes. Returns whether one runs now.
 bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool running)> changed);
+
+// --- For the X room's other file (x11glide.cpp) ---
+
+// Qt's X connection; nullptr off X.
+xcb_connection_t* XConnection();
