@@ -194,6 +194,9 @@ void TForm::CreateHandle() {
     if (seeThrough_->Active() && QGuiApplication::platformName() == QLatin1String("xcb")) {
       glide_ = std::make_unique<FormGlide>(*this, window_.get(), client_, *seeThrough_);
       glide_->InvalidateClientRect = [this](const QRect& rect) { InvalidateClientRect(rect); };
+      glide_->ClientSize = [this] { return QSize(ClientWidth(), ClientHeight()); };
+      glide_->BackgroundIsKey = [this] { return color_ == transparentColorValue_; };
+      glide_->Key = [this] { return transparentColorValue_; };
       seeThrough_->ShapeStepHook = [this](const SeeThroughStep& step, const QImage& picture) {
         return glide_->ShapeStep(step, picture);
       };

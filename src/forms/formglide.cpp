@@ -1,6 +1,6 @@
 #include "formglide_p.h"
 
-#include "form.h"
+#include "control.h"
 #include "seethroughwindow_p.h"
 #include "x11glide_p.h"
 
@@ -11,8 +11,9 @@
 
 #include <algorithm>
 
-FormGlide::FormGlide(TForm& form, QWidget* window, QWidget* client, SeeThroughWindow& seeThrough)
-    : form_(form), window_(window), client_(client), seeThrough_(seeThrough) {}
+FormGlide::FormGlide(const TControlParent& parent, QWidget* window, QWidget* client,
+                     SeeThroughWindow& seeThrough)
+    : parent_(parent), window_(window), client_(client), seeThrough_(seeThrough) {}
 
 FormGlide::~FormGlide() = default;
 
@@ -30,8 +31,8 @@ bool FormGlide::CanGlide(const TControl* control) const {
   if (!seeThrough_.Active() || seeThrough_.Path() != TSeeThroughPath::Shape) return false;
   // Nothing is painted beneath it but the form's background, which is all holes: the pixels it
   // leaves need no repaint, only to leave the shape.
-  if (form_.Color() != form_.TransparentColorValue()) return false;
-  for (const TControl* c : form_.Controls()) {
+  if (!BackgroundIsKey()) return false;
+  for (const TControl* c : parent_.Controls()) {
     if (c == control) break;
     if (!c->IsWindowed()) return false;
   }
@@ -43,24 +44,30 @@ bool FormGlide::Moved(TControl* control, const QRect& oldBounds) {
   if (control == glider_) {
     if (oldBounds.size() != control->BoundsRect().size())
       for (Picture& p : pictures_) p.stale = true;
+    // What Qt painted since the last step goes into the window's background first: where the
+    // step exposes the window the server paints from it (for a region of many pieces, the
+    // whole box round them).
+    seeThrough_.UpdateNow();
     Step();
     return true;
   }
-  if (glider_ != nullptr || !client_->isVisible() || oldBounds.size() != control->BoundsRect().size())
+  if (glider_ != nullptr || !client_->isVisible() ||
+      oldBounds.size() != control->BoundsRect().size())
     return false;
   if (available_ < 0) available_ = XGlidingPicture::Available(window_->windowHandle()) ? 1 : 0;
   if (!CanGlide(control)) return false;
   if (!server_) server_ = std::make_unique<XGlidingPicture>();
   server_->SetWindow(window_->windowHandle());
   glider_ = control;
+  backgroundReady_ = false;
   for (Picture& p : pictures_) p.stale = true;
   // Until Qt has painted the old place again, without the control, the rest holds it there.
   server_->SetRest(seeThrough_.Shape());
   UpdateArea();
-  // The whole window's picture goes into the server's background once.
-  seeThrough_.InvalidateAll();
   InvalidateClientRect(oldBounds);
-  Step();
+  // The whole window's picture goes into the server's background before the first step shows.
+  seeThrough_.InvalidateAll();
+  seeThrough_.UpdateNow();
   return true;
 }
 
@@ -74,6 +81,7 @@ bool FormGlide::Changed(TControl* control) {
       window_,
       [this] {
         queued_ = false;
+        seeThrough_.UpdateNow();
         Step();
       },
       Qt::QueuedConnection);
@@ -100,8 +108,8 @@ void FormGlide::Stop() {
 void FormGlide::UpdateArea() {
   // The client area but for the windowed controls, which lie above every graphic control.
   const QPoint origin = ClientOrigin();
-  QRegion area(QRect(origin, QSize(form_.ClientWidth(), form_.ClientHeight())));
-  for (const TControl* c : form_.Controls())
+  QRegion area(QRect(origin, ClientSize()));
+  for (const TControl* c : parent_.Controls())
     if (c->IsWindowed() && c->Showing()) area -= c->BoundsRect().translated(origin);
   server_->SetShowArea(area);
 }
@@ -115,16 +123,17 @@ bool FormGlide::ShapeStep(const SeeThroughStep& step, const QImage& picture) {
   // The shape Qt's picture gives is the rest of the window; the gliding picture joins it.
   server_->SetRest(step.after);
   UpdateArea();
-  const QRegion painted = step.whole ? QRegion(picture.rect()) : step.dirty;
+  const QRegion painted = step.whole || !backgroundReady_ ? QRegion(picture.rect()) : step.dirty;
   server_->RestPainted(picture, painted);
+  backgroundReady_ = true;
   // Qt painted where the text lies (or the rest changed): its pixels go up again.
   Step();
   return true;
 }
 
 void FormGlide::Step() {
-  // A hidden window moves nothing.
-  if (glider_ == nullptr || !client_->isVisible()) return;
+  // A hidden window moves nothing; nor does one whose background is not the picture yet.
+  if (glider_ == nullptr || !client_->isVisible() || !backgroundReady_) return;
   if (!CanGlide(glider_)) {
     Stop();
     return;
@@ -132,10 +141,11 @@ void FormGlide::Step() {
   const QRect b = glider_->BoundsRect();
   const int look = glider_->Enabled() ? 0 : 1;
   // The part of the control inside the client area.
-  const int cw = form_.ClientWidth();
+  const QSize client = ClientSize();
+  const int cw = client.width();
   const int vx0 = std::max(0, -b.left());
   const int vx1 = std::min(b.width(), cw - b.left());
-  if (vx1 <= vx0 || b.top() >= form_.ClientHeight() || b.bottom() < 0 || b.height() <= 0) {
+  if (vx1 <= vx0 || b.top() >= client.height() || b.bottom() < 0 || b.height() <= 0) {
     server_->Hide();
     return;
   }
@@ -158,7 +168,7 @@ void FormGlide::Step() {
     }
     // A blink back to a look already on the server sends nothing again.
     if (x0 != p.x0 || x1 != p.x1 || image != p.image || !server_->HasPicture(look)) {
-      const QRgb key = ColorToQColor(form_.TransparentColorValue()).rgb();
+      const QRgb key = ColorToQColor(Key()).rgb();
       server_->SetPicture(look, image, PaintedRegion(image, key));
       p.image = image;
       p.x0 = x0;

@@ -5,6 +5,8 @@
 // (x11glide_p.h). Qt no longer paints it; it keeps painting the rest, and the two meet where
 // something Qt paints lies over the text (a bevel's lines, a button), which stays on top.
 
+#include "graphics.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -15,21 +17,26 @@
 
 class QWidget;
 class TControl;
-class TForm;
+class TControlParent;
 class SeeThroughWindow;
 class XGlidingPicture;
 struct SeeThroughStep;
 
 class FormGlide {
  public:
-  // `client` is the form's client area widget inside `window`.
-  FormGlide(TForm& form, QWidget* window, QWidget* client, SeeThroughWindow& seeThrough);
+  // `client` is the form's client area widget inside `window`; `parent` holds the controls.
+  FormGlide(const TControlParent& parent, QWidget* window, QWidget* client,
+            SeeThroughWindow& seeThrough);
   ~FormGlide();
   FormGlide(const FormGlide&) = delete;
   FormGlide& operator=(const FormGlide&) = delete;
 
-  // Repaints a rectangle of the form's client area with Qt (the form's own way).
+  // What the form tells: it repaints a rectangle of its client area with Qt (its own way), the
+  // client area's size, whether its background is the key colour, and the key colour.
   std::function<void(const QRect&)> InvalidateClientRect;
+  std::function<QSize()> ClientSize;
+  std::function<bool()> BackgroundIsKey;
+  std::function<TColor()> Key;
 
   // Whether the control glides on the server now (Qt does not paint it).
   bool Glides(const TControl* control) const { return control != nullptr && control == glider_; }
@@ -53,7 +60,7 @@ class FormGlide {
   void UpdateArea();
   QPoint ClientOrigin() const;
 
-  TForm& form_;
+  const TControlParent& parent_;
   QWidget* window_;
   QWidget* client_;
   SeeThroughWindow& seeThrough_;
@@ -71,4 +78,6 @@ class FormGlide {
   };
   Picture pictures_[2];
   bool queued_ = false;
+  // The window's background holds Qt's whole picture (made when the glide starts).
+  bool backgroundReady_ = false;
 };

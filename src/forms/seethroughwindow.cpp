@@ -192,6 +192,10 @@ void SeeThroughWindow::Update() {
   }
 }
 
+void SeeThroughWindow::UpdateNow() {
+  if (scheduled_) Update();
+}
+
 void SeeThroughWindow::Resend() {
   resend_ = true;
   ScheduleUpdate();

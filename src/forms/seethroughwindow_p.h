@@ -67,6 +67,8 @@ class SeeThroughWindow : public QObject {
   std::function<bool(const SeeThroughStep& step, const QImage& picture)> ShapeStepHook;
   // What the window system holds is to be sent again, whole, at the next step.
   void Resend();
+  // A step due is taken now.
+  void UpdateNow();
 
   bool Active() const { return active_; }
   // The shape as it stands: the window's painted pixels, in its device pixels.

@@ -150,10 +150,10 @@ void XGlidingPicture::PutImage(uint32_t drawable, uint32_t gc, const QImage& ima
                     band.data() + static_cast<std::size_t>(row) * bytesPerRow);
       data = band.data();
     }
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc,
-                  static_cast<uint16_t>(from.width()), static_cast<uint16_t>(h),
-                  static_cast<int16_t>(to.x()), static_cast<int16_t>(to.y() + y - from.top()), 0,
-                  static_cast<uint8_t>(depth_), static_cast<uint32_t>(bytesPerRow * h), data);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<uint16_t>(from.width()),
+                  static_cast<uint16_t>(h), static_cast<int16_t>(to.x()),
+                  static_cast<int16_t>(to.y() + y - from.top()), 0, static_cast<uint8_t>(depth_),
+                  static_cast<uint32_t>(bytesPerRow * h), data);
   }
 }
 
