@@ -44,9 +44,7 @@ bool FormGlide::Moved(TControl* control, const QRect& oldBounds) {
   if (control == glider_) {
     if (oldBounds.size() != control->BoundsRect().size())
       for (Picture& p : pictures_) p.stale = true;
-    // What Qt painted since the last step goes into the window's background first: where the
-    // step exposes the window the server paints from it (for a region of many pieces, the
-    // whole box round them).
+    // The rest as Qt painted it last, before the step's shape is made from it.
     seeThrough_.UpdateNow();
     Step();
     return true;
@@ -58,16 +56,17 @@ bool FormGlide::Moved(TControl* control, const QRect& oldBounds) {
   if (!CanGlide(control)) return false;
   if (!server_) server_ = std::make_unique<XGlidingPicture>();
   server_->SetWindow(window_->windowHandle());
+  server_->RestExposed = [this](const QRegion& rest) {
+    seeThrough_.ReadPicture([&](const QImage& picture) { server_->PaintRest(picture, rest); });
+  };
   glider_ = control;
-  backgroundReady_ = false;
   for (Picture& p : pictures_) p.stale = true;
   // Until Qt has painted the old place again, without the control, the rest holds it there.
+  seeThrough_.UpdateNow();
   server_->SetRest(seeThrough_.Shape());
   UpdateArea();
   InvalidateClientRect(oldBounds);
-  // The whole window's picture goes into the server's background before the first step shows.
-  seeThrough_.InvalidateAll();
-  seeThrough_.UpdateNow();
+  Step();
   return true;
 }
 
@@ -114,7 +113,7 @@ void FormGlide::UpdateArea() {
   server_->SetShowArea(area);
 }
 
-bool FormGlide::ShapeStep(const SeeThroughStep& step, const QImage& picture) {
+bool FormGlide::ShapeStep(const SeeThroughStep& step, const QImage&) {
   if (glider_ == nullptr) return false;
   if (!CanGlide(glider_)) {
     Stop();
@@ -123,17 +122,14 @@ bool FormGlide::ShapeStep(const SeeThroughStep& step, const QImage& picture) {
   // The shape Qt's picture gives is the rest of the window; the gliding picture joins it.
   server_->SetRest(step.after);
   UpdateArea();
-  const QRegion painted = step.whole || !backgroundReady_ ? QRegion(picture.rect()) : step.dirty;
-  server_->RestPainted(picture, painted);
-  backgroundReady_ = true;
-  // Qt painted where the text lies (or the rest changed): its pixels go up again.
+  // Qt may have painted over where the text lies: its pixels go up again.
   Step();
   return true;
 }
 
 void FormGlide::Step() {
-  // A hidden window moves nothing; nor does one whose background is not the picture yet.
-  if (glider_ == nullptr || !client_->isVisible() || !backgroundReady_) return;
+  // A hidden window moves nothing.
+  if (glider_ == nullptr || !client_->isVisible()) return;
   if (!CanGlide(glider_)) {
     Stop();
     return;

@@ -78,6 +78,4 @@ class FormGlide {
   };
   Picture pictures_[2];
   bool queued_ = false;
-  // The window's background holds Qt's whole picture (made when the glide starts).
-  bool backgroundReady_ = false;
 };

@@ -196,6 +196,16 @@ void SeeThroughWindow::UpdateNow() {
   if (scheduled_) Update();
 }
 
+void SeeThroughWindow::ReadPicture(const std::function<void(const QImage&)>& use) {
+  QBackingStore* store = window_->backingStore();
+  if (store == nullptr || !paintedOnce_) return;
+  store->beginPaint(QRegion());
+  QPaintDevice* device = store->paintDevice();
+  if (device != nullptr && device->devType() == QInternal::Image)
+    use(*static_cast<const QImage*>(device));
+  store->endPaint();
+}
+
 void SeeThroughWindow::Resend() {
   resend_ = true;
   ScheduleUpdate();

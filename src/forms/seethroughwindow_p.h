@@ -69,6 +69,8 @@ class SeeThroughWindow : public QObject {
   void Resend();
   // A step due is taken now.
   void UpdateNow();
+  // Hands the window's picture as Qt last painted it (device pixels) to `use`, if there is one.
+  void ReadPicture(const std::function<void(const QImage&)>& use);
 
   bool Active() const { return active_; }
   // The shape as it stands: the window's painted pixels, in its device pixels.

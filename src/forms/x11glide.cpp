@@ -41,12 +41,12 @@ bool XGlidingPicture::Available(QWindow* window) {
   return fixes2 && !XWindowHasAlpha(window);
 }
 
-// The Expose events inside the picture's last two places are taken here: Qt's answer (its own
-// picture of the window, which lacks the gliding picture) would wipe the text out. They come when
-// the shape grows, and when the window manager takes a step's new shape onto its frame a moment
-// after the step. The server has painted those pixels by then from the window's background,
-// which holds the picture at its present place and the rest as Qt painted it. Any other Expose (a
-// map, a resize) reaches Qt.
+// The Expose events inside the picture's last two places are answered here: Qt's answer (its
+// own picture of the window, which lacks the gliding picture) would wipe the text out. Most come
+// a moment after a step, when the window manager takes the step's new shape onto its frame: the
+// pixels that joined the window's shape were not yet in the frame's and could not be painted then.
+// (The server sends a region of many pieces as the one box round them.) Any other Expose (a map,
+// a resize) reaches Qt.
 class XGlidingPicture::ExposeFilter : public QAbstractNativeEventFilter {
  public:
   explicit ExposeFilter(XGlidingPicture* owner) : owner_(owner) {}
@@ -57,7 +57,9 @@ class XGlidingPicture::ExposeFilter : public QAbstractNativeEventFilter {
     const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
     if (x->window != owner_->window_) return false;
     const QRect r(x->x, x->y, x->width, x->height);
-    return owner_->boxes_[0].contains(r) || owner_->boxes_[1].contains(r);
+    if (!owner_->boxes_[0].contains(r) && !owner_->boxes_[1].contains(r)) return false;
+    owner_->Exposed(r);
+    return true;
   }
 
  private:
@@ -81,11 +83,6 @@ void XGlidingPicture::Free() {
       if (r != 0) xcb_xfixes_destroy_region(c, r);
     if (gc_ != 0) xcb_free_gc(c, gc_);
     if (plainGc_ != 0) xcb_free_gc(c, plainGc_);
-    if (background_ != 0) {
-      const uint32_t none = XCB_BACK_PIXMAP_NONE;
-      xcb_change_window_attributes(c, window_, XCB_CW_BACK_PIXMAP, &none);
-      xcb_free_pixmap(c, background_);
-    }
     xcb_flush(c);
   }
   for (Look& l : looks_) l = Look();
@@ -95,8 +92,7 @@ void XGlidingPicture::Free() {
   boxes_[0] = boxes_[1] = QRect();
   shown_ = -1;
   window_ = 0;
-  gc_ = plainGc_ = background_ = rest_ = area_ = visible_ = copy_ = shape_ = 0;
-  backgroundSize_ = QSize();
+  gc_ = plainGc_ = rest_ = area_ = visible_ = copy_ = shape_ = 0;
   restKnown_ = areaKnown_ = false;
   restSent_ = areaSent_ = QRegion();
 }
@@ -194,18 +190,24 @@ void XGlidingPicture::SetRest(const QRegion& rest) {
   restKnown_ = true;
 }
 
-void XGlidingPicture::RestPainted(const QImage& picture, const QRegion& area) {
-  if (XConnection() == nullptr || window_ == 0 || area.isEmpty()) return;
-  const QRect box = area.boundingRect();
-  SetBackground(box.right() + 1, box.bottom() + 1);
-  // Qt's picture lacks the gliding picture: where the two meet, Show paints it again after.
-  for (const QRect& r : area) PutImage(background_, plainGc_, picture, r, r.topLeft());
+void XGlidingPicture::PaintRest(const QImage& picture, const QRegion& area) {
+  if (XConnection() == nullptr || window_ == 0) return;
+  for (const QRect& r : area) PutImage(window_, plainGc_, picture, r, r.topLeft());
+  xcb_flush(XConnection());
+}
+
+void XGlidingPicture::Exposed(const QRect& rect) {
+  // What Qt painted there first, the picture over it.
+  if (RestExposed) {
+    const QRegion rest = restSent_.intersected(rect);
+    if (!rest.isEmpty()) RestExposed(rest);
+  }
+  Copy(rect);
+  xcb_flush(XConnection());
 }
 
 void XGlidingPicture::SetShowArea(const QRegion& area) {
   if (window_ == 0 || (areaKnown_ && area == areaSent_)) return;
-  const QRect b = area.boundingRect();
-  SetBackground(b.right() + 1, b.bottom() + 1);
   SetRegion(area_, area);
   areaSent_ = area;
   areaKnown_ = true;
@@ -215,7 +217,7 @@ void XGlidingPicture::Show(int look, QPoint at) {
   xcb_connection_t* c = XConnection();
   if (c == nullptr || window_ == 0 || look < 0 || look >= kLooks) return;
   Look& l = looks_[look];
-  if (l.pixmap == 0 || background_ == 0) return;
+  if (l.pixmap == 0) return;
   if (at != l.at) {
     xcb_xfixes_translate_region(c, l.region, static_cast<int16_t>(at.x() - l.at.x()),
                                 static_cast<int16_t>(at.y() - l.at.y()));
@@ -224,59 +226,37 @@ void XGlidingPicture::Show(int look, QPoint at) {
   // Where the picture shows, and of that what nothing Qt paints lies over.
   xcb_xfixes_intersect_region(c, l.region, area_, visible_);
   xcb_xfixes_subtract_region(c, visible_, rest_, copy_);
-  xcb_xfixes_set_gc_clip_region(c, gc_, copy_, 0, 0);
-  // The background first: where the shape grows the server paints the window from it, so the
-  // pixels that join the shape show the picture as they join.
-  xcb_copy_area(c, l.pixmap, background_, gc_, 0, 0, static_cast<int16_t>(at.x()),
-                static_cast<int16_t>(at.y()), static_cast<uint16_t>(l.width),
-                static_cast<uint16_t>(l.height));
   // One shape request: a removal and an addition sent apart cost the server (and a window
   // manager copying the shape onto its frame) twice. The pixels that leave the shape are not
-  // cleared: they leave it and show what lies behind.
+  // cleared: they leave it and show what lies behind. Drawing outside a window's shape is lost,
+  // so the pixels are copied right after, in the same batch of requests, which the server takes
+  // before it shows the window to anyone again: the pixels that join are painted as they join.
   xcb_xfixes_union_region(c, rest_, visible_, shape_);
   xcb_xfixes_set_window_shape_region(c, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, shape_);
-  // Then the window itself, for the pixels that were in the shape already.
-  xcb_copy_area(c, l.pixmap, window_, gc_, 0, 0, static_cast<int16_t>(at.x()),
-                static_cast<int16_t>(at.y()), static_cast<uint16_t>(l.width),
-                static_cast<uint16_t>(l.height));
-  xcb_flush(c);
+  shown_ = look;
   boxes_[1] = boxes_[0];
   boxes_[0] = QRect(at, QSize(l.width, l.height));
-  shown_ = look;
+  Copy(boxes_[0]);
+  xcb_flush(c);
+}
+
+void XGlidingPicture::Copy(const QRect& within) {
+  if (shown_ < 0) return;
+  const Look& l = looks_[shown_];
+  const QRect r = within.intersected(QRect(l.at, QSize(l.width, l.height)));
+  if (r.isEmpty()) return;
+  xcb_connection_t* c = XConnection();
+  xcb_xfixes_set_gc_clip_region(c, gc_, copy_, 0, 0);
+  xcb_copy_area(c, l.pixmap, window_, gc_, static_cast<int16_t>(r.x() - l.at.x()),
+                static_cast<int16_t>(r.y() - l.at.y()), static_cast<int16_t>(r.x()),
+                static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                static_cast<uint16_t>(r.height()));
 }
 
 QRegion XGlidingPicture::Shown() const {
   if (shown_ < 0) return QRegion();
   const Look& l = looks_[shown_];
   return l.painted.translated(l.at).intersected(areaSent_);
-}
-
-void XGlidingPicture::SetBackground(int width, int height) {
-  xcb_connection_t* c = XConnection();
-  if (background_ != 0 && width <= backgroundSize_.width() && height <= backgroundSize_.height())
-    return;
-  const uint32_t old = background_;
-  const QSize oldSize = backgroundSize_;
-  backgroundSize_ = QSize(std::max({width, backgroundSize_.width(), 1}),
-                          std::max({height, backgroundSize_.height(), 1}));
-  background_ = xcb_generate_id(c);
-  xcb_create_pixmap(c, static_cast<uint8_t>(depth_), background_, window_,
-                    static_cast<uint16_t>(backgroundSize_.width()),
-                    static_cast<uint16_t>(backgroundSize_.height()));
-  const uint32_t black = 0;
-  const uint32_t gc = xcb_generate_id(c);
-  xcb_create_gc(c, gc, background_, XCB_GC_FOREGROUND, &black);
-  const xcb_rectangle_t all{0, 0, static_cast<uint16_t>(backgroundSize_.width()),
-                            static_cast<uint16_t>(backgroundSize_.height())};
-  xcb_poly_fill_rectangle(c, background_, gc, 1, &all);
-  // What the old background held stays.
-  if (old != 0) {
-    xcb_copy_area(c, old, background_, gc, 0, 0, 0, 0, static_cast<uint16_t>(oldSize.width()),
-                  static_cast<uint16_t>(oldSize.height()));
-    xcb_free_pixmap(c, old);
-  }
-  xcb_free_gc(c, gc);
-  xcb_change_window_attributes(c, window_, XCB_CW_BACK_PIXMAP, &background_);
 }
 
 void XGlidingPicture::Hide() {

@@ -2,10 +2,11 @@
 // The X room's gliding picture: the picture of a graphic control (the ticker's text) kept in a
 // server pixmap and its painted pixels in a server region, both made once per look. A step
 // translates the region, sets the window's bounding shape to the rest of the window united with
-// it in one request, and copies the picture's pixels where it now shows: Qt paints, reads back and
-// reshapes nothing for it. Pixels the picture leaves are not cleared, they leave the shape; pixels
-// it comes to are painted from the window's background, which holds the picture at its new place
-// before the shape grows there. For a window without an alpha channel on the shape path.
+// it in one request, and copies the picture's pixels where it now shows, in the same batch: Qt
+// paints, reads back and reshapes nothing for it. Pixels the picture leaves are not cleared, they
+// leave the shape; pixels it comes to are painted as they join. For a window without an alpha
+// channel on the shape path; the window keeps no background, so the server paints nothing of it
+// by itself.
 
 #include <QImage>
 #include <QPoint>
@@ -14,6 +15,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QWindow;
@@ -32,7 +34,7 @@ class XGlidingPicture {
   // alpha channel); false off X.
   static bool Available(QWindow* window);
   // Follows this native window; nullptr follows none. The server's objects go with the window,
-  // and the window's background and its Expose events are Qt's again.
+  // and its Expose events are Qt's again.
   void SetWindow(QWindow* window);
   bool Attached() const { return window_ != 0; }
 
@@ -43,10 +45,12 @@ class XGlidingPicture {
   // show (not under windowed controls, inside the client area), in window device pixels.
   void SetRest(const QRegion& rest);
   void SetShowArea(const QRegion& area);
-  // Qt painted an area of the window (`picture` is its whole picture, device pixels): the
-  // window's background takes that part of it, so that the server repaints the rest as Qt
-  // painted it wherever it exposes the window.
-  void RestPainted(const QImage& picture, const QRegion& area);
+  // The window was exposed where the picture lies (the shape grew there, the window manager's
+  // frame took a new shape, a window above went): the picture is copied there again, and this
+  // is told the part of the rest to paint again (rest pixels, window device pixels).
+  std::function<void(const QRegion& rest)> RestExposed;
+  // Paints part of the rest from Qt's picture of the window (device pixels).
+  void PaintRest(const QImage& picture, const QRegion& area);
 
   // Shows a look with its top-left corner at `at` (window device pixels). The same place and look
   // again paints its pixels again (after Qt painted over them).
@@ -68,16 +72,15 @@ class XGlidingPicture {
   };
   class ExposeFilter;
   void Free();
-  // A window background of at least this size.
-  void SetBackground(int width, int height);
+  void Exposed(const QRect& rect);
+  // Copies the look shown into the window, within its visible part and the box `within`.
+  void Copy(const QRect& within);
   void SetRegion(uint32_t region, const QRegion& r);
   void PutImage(uint32_t drawable, uint32_t gc, const QImage& image, QRect from, QPoint to);
 
   uint32_t window_ = 0;
   int depth_ = 0;
   uint32_t gc_ = 0, plainGc_ = 0;
-  uint32_t background_ = 0;
-  QSize backgroundSize_;
   uint32_t rest_ = 0, area_ = 0, visible_ = 0, copy_ = 0, shape_ = 0;
   QRegion restSent_, areaSent_;
   bool restKnown_ = false, areaKnown_ = false;
