@@ -66,8 +66,8 @@ awk '
     f = "qt_floor"; h = "hirfut"
     if (map[f] <= 0 || peak[f] <= 0) exit
     r = map[h] / map[f]
-    printf "start to mapped window <= 1.1 x the Qt floor   %5.2f x  %s\n", r, r <= 1.1 ? "met" : "NOT MET"
+    printf "start to mapped window <= 1.1 x the Qt floor   %6.3f x  %s\n", r, r <= 1.1 ? "met" : "NOT MET"
     r = peak[h] / peak[f]
-    printf "peak memory <= the Qt floor'"'"'s                 %5.2f x  %s\n", r, r <= 1 ? "met" : "NOT MET"
-    if (ir[f] > 0) printf "(instructions to the map                       %5.2f x)\n", ir[h] / ir[f]
+    printf "peak memory <= the Qt floor'"'"'s                 %6.3f x  %s\n", r, r <= 1 ? "met" : "NOT MET"
+    if (ir[f] > 0) printf "(instructions to the map                       %6.3f x)\n", ir[h] / ir[f]
   }' "$tmp/figures"
