@@ -197,8 +197,8 @@ void TForm::CreateHandle() {
       glide_->ClientSize = [this] { return QSize(ClientWidth(), ClientHeight()); };
       glide_->BackgroundIsKey = [this] { return color_ == transparentColorValue_; };
       glide_->Key = [this] { return transparentColorValue_; };
-      seeThrough_->ShapeStepHook = [this](const SeeThroughStep& step, const QImage& picture) {
-        return glide_->ShapeStep(step, picture);
+      seeThrough_->ShapeStepHook = [this](const SeeThroughStep& step) {
+        return glide_->ShapeStep(step);
       };
     }
   }

@@ -113,7 +113,7 @@ void FormGlide::UpdateArea() {
   server_->SetShowArea(area);
 }
 
-bool FormGlide::ShapeStep(const SeeThroughStep& step, const QImage&) {
+bool FormGlide::ShapeStep(const SeeThroughStep& step) {
   if (glider_ == nullptr) return false;
   if (!CanGlide(glider_)) {
     Stop();

@@ -46,9 +46,9 @@ class FormGlide {
   bool Changed(TControl* control);
   // The control leaves the form.
   void Removed(TControl* control);
-  // A step of the shape path: the shape of what Qt painted (`step.after`), the window's picture.
-  // True where the window's shape was sent from here.
-  bool ShapeStep(const SeeThroughStep& step, const QImage& picture);
+  // A step of the shape path: the shape of what Qt painted (`step.after`). True where the
+  // window's shape was sent from here.
+  bool ShapeStep(const SeeThroughStep& step);
   // The gliding text's pixels in the window's shape, in window device pixels.
   QRegion Shown() const;
 

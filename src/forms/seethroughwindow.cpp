@@ -165,20 +165,18 @@ void SeeThroughWindow::Update() {
     const auto& picture = *static_cast<const QImage*>(device);
     step.dirty = shape_.DirtyRegion().intersected(picture.rect());
     changed = shape_.Update(picture, key);
-    step.after = shape_.Region();
-    step.whole = resend_;
-    if (ShapeStepHook && platformShapes_ && path_ == TSeeThroughPath::Shape &&
-        window_->windowHandle() != nullptr && ShapeStepHook(step, picture)) {
-      store->endPaint();
-      resend_ = false;
-      return;
-    }
   }
   store->endPaint();
-  if (!(changed || resend_) || !platformShapes_) return;
-  if (window_->windowHandle() == nullptr) return;
+  if (!platformShapes_ || window_->windowHandle() == nullptr) return;
   step.after = shape_.Region();
   step.whole = resend_;
+  // The gliding text's room sends the shape itself while it glides, after every repaint: Qt may
+  // have painted over the text.
+  if (ShapeStepHook && path_ == TSeeThroughPath::Shape && ShapeStepHook(step)) {
+    resend_ = false;
+    return;
+  }
+  if (!(changed || resend_)) return;
   resend_ = false;
   switch (path_) {
     case TSeeThroughPath::Shape:

@@ -62,9 +62,9 @@ class SeeThroughWindow : public QObject {
   std::function<QRegion()> PointerAreas;
 
   // The shape path's steps go first to whatever keeps a part of the window on the X server (the
-  // gliding text), with the window's picture: true where it sent the window's shape itself.
-  // Asked on every step of the shape path, whether the shape changed or not.
-  std::function<bool(const SeeThroughStep& step, const QImage& picture)> ShapeStepHook;
+  // gliding text): true where it sent the window's shape itself. Asked on every step of the
+  // shape path, whether the shape changed or not.
+  std::function<bool(const SeeThroughStep& step)> ShapeStepHook;
   // What the window system holds is to be sent again, whole, at the next step.
   void Resend();
   // A step due is taken now.
