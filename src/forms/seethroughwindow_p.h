@@ -91,8 +91,11 @@ class SeeThroughWindow : public QObject {
   void SetPath(TSeeThroughPath path);
   void CompositorChanged(bool running);
   void ScheduleUpdate();
-  // One step: the dirty areas read again, and the shape handed on if it changed.
+  // One step: the dirty areas read again, and the shape handed on if it changed. Taken as soon
+  // as Qt has painted, before it shows the picture (on X), else when the event loop comes round.
   void Update();
+  void Painted(const QImage& picture);
+  void Step(const QImage& picture);
 
   // The shape path (X without a compositing manager): the bounding shape is the set of painted
   // pixels.
@@ -108,6 +111,8 @@ class SeeThroughWindow : public QObject {
   void LeaveAlphaPath();
 
   QWidget* window_;
+  // The window's last child, where the shape is read as Qt paints (on X).
+  QWidget* tail_ = nullptr;
   TColor key_;
   TSeeThroughShape shape_;
   TSeeThroughOffer offer_;
