@@ -48,7 +48,7 @@ QString TitleFromPath(const QString& path) {
 }
 
 // The chosen style, with hard edges in a see-through window whose picture becomes a 1-bit shape
-// (a window with an alpha channel, in the look without smoothed text). Styles round and smooth
+// (in the look without smoothed text). Styles round and smooth
 // the corners of buttons and arrows: over the key colour a smoothed edge pixel is a blend of the
 // control and the key, which the shape keeps as a pale green speck. There every control the
 // style draws is drawn alone into a picture of its own, its edges made hard (HardenEdges), and
@@ -78,7 +78,7 @@ class HardEdgedStyle : public QProxyStyle {
     if (SmoothText()) return false;
     if (widget == nullptr && painter->device()->devType() == QInternal::Widget)
       widget = static_cast<const QWidget*>(painter->device());
-    return widget != nullptr && widget->window()->testAttribute(Qt::WA_TranslucentBackground);
+    return widget != nullptr && IsSeeThroughWindow(widget->window());
   }
 
   template <class Paint>

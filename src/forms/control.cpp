@@ -68,16 +68,22 @@ void TControl::MouseLeave() {
   Raise(OnMouseLeave);
 }
 
+void TControlParent::GraphicControlMoved(TControl* control, const QRect& oldBounds) {
+  // The old and the new place are repainted with what lies there now.
+  InvalidateClientRect(oldBounds);
+  InvalidateClientRect(control->BoundsRect());
+}
+
+void TControlParent::GraphicControlChanged(TControl* control) {
+  InvalidateClientRect(control->BoundsRect());
+}
+
 void TGraphicControl::Invalidate() {
-  if (Parent() != nullptr) Parent()->InvalidateClientRect(BoundsRect());
+  if (Parent() != nullptr) Parent()->GraphicControlChanged(this);
 }
 
 void TGraphicControl::BoundsChanged(const QRect& oldBounds) {
-  if (Parent() != nullptr) {
-    // The old and the new place are repainted with what lies there now.
-    Parent()->InvalidateClientRect(oldBounds);
-    Parent()->InvalidateClientRect(BoundsRect());
-  }
+  if (Parent() != nullptr) Parent()->GraphicControlMoved(this, oldBounds);
   TControl::BoundsChanged(oldBounds);
 }
 

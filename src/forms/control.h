@@ -60,6 +60,11 @@ class TControlParent {
   // Repaints a rectangle of the client area at the next paint.
   virtual void InvalidateClientRect(const QRect& rect) = 0;
   virtual void ControlBoundsChanged(TControl* control, const QRect& oldBounds) = 0;
+  // A graphic control moved or was resized: by default its old and new place are repainted (a
+  // parent may move its pixels itself instead).
+  virtual void GraphicControlMoved(TControl* control, const QRect& oldBounds);
+  // A graphic control's look changed: by default its place is repainted.
+  virtual void GraphicControlChanged(TControl* control);
   // The control Enter clicks when no focused control takes Enter itself.
   virtual void SetDefaultControl(TControl* control, bool isDefault) = 0;
   // For a parent that goes before its controls: the control is left without a parent.

@@ -255,11 +255,18 @@ void TCustomField::SetArrowKeyStep(std::function<void(int direction)> step) {
   Edit()->ArrowStep = std::move(step);
 }
 
+void TCustomField::Loaded() {
+  TWinControl::Loaded();
+  ApplyLook();
+}
+
 void TCustomField::ApplyLook() {
   FieldLineEdit* edit = Edit();
   QPalette pal = edit->palette();
   pal.setColor(QPalette::Base, PaintColor(color_));
   pal.setColor(QPalette::Text, PaintColor(font_.Color()));
   edit->setPalette(pal);
-  edit->setFont(font_.ToQFont());
+  // While the layout is read the font is set once, when it is complete: every font on the way
+  // (the default one, then each setting of the layout) would cost Qt a font of its own.
+  if (!Loading()) edit->setFont(font_.ToQFont());
 }

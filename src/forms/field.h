@@ -43,6 +43,9 @@ class TCustomField : public TWinControl {
 
   QLineEdit* LineEdit() const;
 
+  // The font a layout gave the field is set on its widget here, once.
+  void Loaded() override;
+
  protected:
   explicit TCustomField(TComponent* AOwner);
   FieldLineEdit* Edit() const;

@@ -2,6 +2,7 @@
 
 #include "accessible.h"
 #include "formgeometry_p.h"
+#include "formglide_p.h"
 #include "formwindow_p.h"
 #include "screen.h"
 #include "seethroughwindow_p.h"
@@ -33,6 +34,7 @@ TForm::TForm(TComponent* AOwner)
 
 TForm::~TForm() {
   // The fonts of other windows go back to hard edges and a painted key colour.
+  glide_.reset();
   seeThrough_.reset();
   // Controls first: each windowed control owns a widget that lives inside the form's window.
   DestroyComponents();
@@ -187,7 +189,19 @@ void TForm::CreateHandle() {
   QWindow* w = window_->windowHandle();
   if (w != nullptr) w->installEventFilter(window_.get());
   SetXWindowName(w, caption_);
-  if (seeThrough_) seeThrough_->Start();
+  if (seeThrough_) {
+    seeThrough_->Start();
+    if (seeThrough_->Active() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+      glide_ = std::make_unique<FormGlide>(*this, window_.get(), client_, *seeThrough_);
+      glide_->InvalidateClientRect = [this](const QRect& rect) { InvalidateClientRect(rect); };
+      glide_->ClientSize = [this] { return QSize(ClientWidth(), ClientHeight()); };
+      glide_->BackgroundIsKey = [this] { return color_ == transparentColorValue_; };
+      glide_->Key = [this] { return transparentColorValue_; };
+      seeThrough_->ShapeStepHook = [this](const SeeThroughStep& step) {
+        return glide_->ShapeStep(step);
+      };
+    }
+  }
   geometry_->NativeWindowCreated();
 }
 
@@ -234,6 +248,7 @@ void TForm::RemoveControl(TControl* control) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
   if (mouseCapture_ == control) mouseCapture_ = nullptr;
   if (defaultControl_ == control) defaultControl_ = nullptr;
+  if (glide_) glide_->Removed(control);
   // Called from the control's destructor too: nothing virtual may be asked of it here.
   InvalidateClientRect(control->BoundsRect());
 }
@@ -307,6 +322,16 @@ void TForm::ControlBoundsChanged(TControl*, const QRect&) {
   if (ControlsMovedHook) ControlsMovedHook();
 }
 
+void TForm::GraphicControlMoved(TControl* control, const QRect& oldBounds) {
+  if (glide_ && glide_->Moved(control, oldBounds)) return;
+  TControlParent::GraphicControlMoved(control, oldBounds);
+}
+
+void TForm::GraphicControlChanged(TControl* control) {
+  if (glide_ && glide_->Changed(control)) return;
+  TControlParent::GraphicControlChanged(control);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Painting and the mouse
 
@@ -320,7 +345,7 @@ void TForm::PaintClient(QPainter& painter, const QRect& rect) {
   // unpainted (a rounded corner) shows the same wherever the graphic controls are.
   const QRegion visible = QRegion(rect).subtracted(UnderWindowedControls(rect));
   for (TControl* c : controls_) {
-    if (c->IsWindowed()) continue;
+    if (c->IsWindowed() || (glide_ && glide_->Glides(c))) continue;
     const QRect bounds = c->BoundsRect();
     const QRegion area = visible.intersected(bounds);
     if (area.isEmpty()) continue;
@@ -364,7 +389,8 @@ QRegion TForm::PointerAreas() const {
 }
 
 QRegion TForm::ColorKeyMask() const {
-  return seeThrough_ ? seeThrough_->Shape() : QRegion();
+  if (!seeThrough_) return QRegion();
+  return glide_ ? seeThrough_->Shape().united(glide_->Shown()) : seeThrough_->Shape();
 }
 bool TForm::ColorKeyActive() const {
   return seeThrough_ && seeThrough_->Active();

@@ -19,6 +19,7 @@ class QWidget;
 class FormWindow;
 class FormClient;
 class FormGeometry;
+class FormGlide;
 class SeeThroughWindow;
 
 enum class TPosition { poDesigned, poScreenCenter };
@@ -131,6 +132,10 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   // What of a client area the showing windowed controls cover.
   QRegion UnderWindowedControls(const QRect& rect) const;
   void ControlBoundsChanged(TControl* control, const QRect& oldBounds) override;
+  // On the shape path on X the lowest graphic control glides on the X server once it moves: a
+  // move or a change of its look is taken by the glide's room, and Qt no longer paints it.
+  void GraphicControlMoved(TControl* control, const QRect& oldBounds) override;
+  void GraphicControlChanged(TControl* control) override;
   void SetDefaultControl(TControl* control, bool isDefault) override;
 
   // What the form's own widgets ask of it.
@@ -171,6 +176,7 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   // upkeep (made with the native window, where the colour key is on). Both outlive the widgets.
   std::unique_ptr<FormGeometry> geometry_;
   std::unique_ptr<SeeThroughWindow> seeThrough_;
+  std::unique_ptr<FormGlide> glide_;
   std::unique_ptr<FormWindow> window_;
   FormClient* client_ = nullptr;
 };

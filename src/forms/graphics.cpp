@@ -3,8 +3,11 @@
 #include "screen.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,38 @@ QRgb lookKey = 0;
 std::vector<TFont*>& Fonts() {
   static std::vector<TFont*> fonts;
   return fonts;
+}
+
+// The face a font names, or where it is not installed the first of its stand-ins
+// (QFont::substitutes) that is. Qt finds the same face by itself, but only after sorting every
+// face on the machine against the missing name, once per name and style; named at once, the face
+// is taken as it is.
+QString InstalledFace(const QString& name) {
+  const QStringList substitutes = QFont::substitutes(name);
+  if (substitutes.isEmpty() || qGuiApp == nullptr) return name;
+  static QHash<QString, QString> known;  // the name and its stand-ins, and the face found
+  const QString key = name + QLatin1Char('\n') + substitutes.join(QLatin1Char('\n'));
+  const auto it = known.constFind(key);
+  if (it != known.constEnd()) return *it;
+  const QStringList installed = QFontDatabase::families();
+  auto find = [&installed](const QString& family) {
+    return std::find_if(installed.begin(), installed.end(), [&family](const QString& f) {
+      return f.compare(family, Qt::CaseInsensitive) == 0;
+    });
+  };
+  QString face = name;
+  if (find(name) == installed.end()) {
+    // QFont keeps the stand-ins in lower case: the face is named as the font database spells it.
+    for (const QString& s : substitutes) {
+      const auto at = find(s);
+      if (at != installed.end()) {
+        face = *at;
+        break;
+      }
+    }
+  }
+  known.insert(key, face);
+  return face;
 }
 }  // namespace
 
@@ -63,6 +98,18 @@ void SetSeeThroughLook(bool alpha, TColor key) {
 
 bool SmoothText() {
   return alphaLook;
+}
+
+namespace {
+constexpr char kSeeThroughWindow[] = "hirfutSeeThroughWindow";
+}
+
+void MarkSeeThroughWindow(QWidget* window) {
+  window->setProperty(kSeeThroughWindow, true);
+}
+
+bool IsSeeThroughWindow(const QWidget* window) {
+  return window->property(kSeeThroughWindow).toBool();
 }
 
 QColor PaintColor(TColor color) {
@@ -157,7 +204,7 @@ void TFont::Assign(const TFont& other) {
 
 const QFont& TFont::ToQFont() const {
   if (!qfontValid_) {
-    QFont f(name_);
+    QFont f(InstalledFace(name_));
     f.setPixelSize(EffectivePixelHeight(height_));
     f.setBold(style_.Contains(TFontStyle::fsBold));
     f.setItalic(style_.Contains(TFontStyle::fsItalic));

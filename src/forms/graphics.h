@@ -11,6 +11,7 @@
 #include <functional>
 
 class QPainter;
+class QWidget;
 
 // 0x00BBGGRR, or a system colour (high bit set, low byte the system colour's index).
 using TColor = std::uint32_t;
@@ -40,6 +41,10 @@ TColor QColorToColor(const QColor& color);
 // half key colour. A change tells every font's owner, which draws again.
 void SetSeeThroughLook(bool alpha, TColor key);
 bool SmoothText();
+// A see-through window marks itself: in the look without smoothed text the style draws its
+// controls with hard edges, whether the window has an alpha channel or not.
+void MarkSeeThroughWindow(QWidget* window);
+bool IsSeeThroughWindow(const QWidget* window);
 // The colour to paint `color` with: ColorToQColor, but the key colour fully transparent in the
 // alpha look.
 QColor PaintColor(TColor color);

@@ -20,6 +20,36 @@ bool OnX() {
 bool OnWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
+
+// The window's last child, over the whole of it and above every other: whatever a repaint
+// touches, Qt paints this last, into the same picture, and only then sends the picture to the
+// screen. The shape is read from the picture here, so that on X the new shape reaches the server
+// before the new pixels do: pixels leave the shape before they are cleared, and join it just
+// before they are painted.
+class PaintTail : public QWidget {
+ public:
+  PaintTail(QWidget* window, std::function<void(const QImage&)> painted)
+      : QWidget(window), painted_(std::move(painted)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(window->rect());
+    show();
+    raise();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    // Qt is painting the window's picture now: the store's device is that picture.
+    QBackingStore* store = window()->backingStore();
+    const QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    if (device != nullptr && device->devType() == QInternal::Image)
+      painted_(*static_cast<const QImage*>(device));
+  }
+
+ private:
+  std::function<void(const QImage&)> painted_;
+};
 }  // namespace
 
 void SeeThroughWindow::SetKeepWithoutPlatform(bool keep) {
@@ -29,8 +59,10 @@ void SeeThroughWindow::SetKeepWithoutPlatform(bool keep) {
 SeeThroughWindow::SeeThroughWindow(QWidget* window, TColor key)
     : window_(window), key_(key), platformShapes_((OnX() && XShapesAvailable()) || OnWayland()) {
   // The alpha path needs a window with an alpha channel, which is asked for before the native
-  // window is made.
-  if (platformShapes_) window_->setAttribute(Qt::WA_TranslucentBackground);
+  // window is made; the shape path is cheaper and cleaner without one.
+  if (platformShapes_ && (OnWayland() || XCompositorRunning()))
+    window_->setAttribute(Qt::WA_TranslucentBackground);
+  if (platformShapes_) MarkSeeThroughWindow(window_);
 }
 
 SeeThroughWindow::~SeeThroughWindow() {
@@ -50,6 +82,7 @@ void SeeThroughWindow::Start() {
     offer_.compositor =
         WatchXCompositor(w, this, [this](bool running) { CompositorChanged(running); });
   }
+  if (OnX()) tail_ = new PaintTail(window_, [this](const QImage& picture) { Painted(picture); });
   Watch(window_);
   SetPath(ChooseSeeThroughPath(offer_));
 }
@@ -82,6 +115,7 @@ bool SeeThroughWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ChildAdded: {
       auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
       if (child != nullptr && !child->isWindow()) Watch(child);
+      if (w == window_ && tail_ != nullptr && child != tail_) tail_->raise();
       break;
     }
     case QEvent::Hide:
@@ -89,6 +123,7 @@ bool SeeThroughWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
       if (!w->isWindow()) NoteRepaint(w->parentWidget(), QRegion(w->geometry()), false);
+      if (w == window_ && tail_ != nullptr) tail_->setGeometry(window_->rect());
       break;
     default:
       break;
@@ -147,28 +182,39 @@ void SeeThroughWindow::ScheduleUpdate() {
 void SeeThroughWindow::Update() {
   scheduled_ = false;
   // Until Qt has painted the window once there is no picture to read.
-  if (!active_ || !paintedOnce_ || !shape_.Dirty()) return;
+  if (!active_ || !paintedOnce_ || !(shape_.Dirty() || resend_)) return;
   QBackingStore* store = window_->backingStore();
   if (store == nullptr) return;
-  const QRgb key = ColorToQColor(key_).rgb();
   // The shape is read from the window's own picture, the pixels Qt painted and sent to the
   // screen, in device pixels: what shows is what is shaped, at every scale factor. Beginning a
   // paint of nothing makes the store's picture current (after a resize, say) and changes no pixel.
   store->beginPaint(QRegion());
+  QPaintDevice* device = store->paintDevice();
+  if (device != nullptr && device->devType() == QInternal::Image)
+    Step(*static_cast<const QImage*>(device));
+  store->endPaint();
+}
+
+void SeeThroughWindow::Painted(const QImage& picture) {
+  if (!active_ || !paintedOnce_ || !(shape_.Dirty() || resend_)) return;
+  Step(picture);
+}
+
+void SeeThroughWindow::Step(const QImage& picture) {
   SeeThroughStep step;
   step.before = shape_.Region();
-  bool changed = false;
-  QPaintDevice* device = store->paintDevice();
-  if (device != nullptr && device->devType() == QInternal::Image) {
-    const auto& picture = *static_cast<const QImage*>(device);
-    step.dirty = shape_.DirtyRegion().intersected(picture.rect());
-    changed = shape_.Update(picture, key);
-  }
-  store->endPaint();
-  if (!(changed || resend_) || !platformShapes_) return;
-  if (window_->windowHandle() == nullptr) return;
+  step.dirty = shape_.DirtyRegion().intersected(picture.rect());
+  const bool changed = shape_.Update(picture, ColorToQColor(key_).rgb());
+  if (!platformShapes_ || window_->windowHandle() == nullptr) return;
   step.after = shape_.Region();
   step.whole = resend_;
+  // The gliding text's room sends the shape itself while it glides, after every repaint: Qt may
+  // have painted over the text.
+  if (ShapeStepHook && path_ == TSeeThroughPath::Shape && ShapeStepHook(step)) {
+    resend_ = false;
+    return;
+  }
+  if (!(changed || resend_)) return;
   resend_ = false;
   switch (path_) {
     case TSeeThroughPath::Shape:
@@ -180,6 +226,25 @@ void SeeThroughWindow::Update() {
     case TSeeThroughPath::None:
       break;
   }
+}
+
+void SeeThroughWindow::UpdateNow() {
+  if (scheduled_) Update();
+}
+
+void SeeThroughWindow::ReadPicture(const std::function<void(const QImage&)>& use) {
+  QBackingStore* store = window_->backingStore();
+  if (store == nullptr || !paintedOnce_) return;
+  store->beginPaint(QRegion());
+  QPaintDevice* device = store->paintDevice();
+  if (device != nullptr && device->devType() == QInternal::Image)
+    use(*static_cast<const QImage*>(device));
+  store->endPaint();
+}
+
+void SeeThroughWindow::Resend() {
+  resend_ = true;
+  ScheduleUpdate();
 }
 
 void SeeThroughWindow::ApplyShapePath(const SeeThroughStep& step) {

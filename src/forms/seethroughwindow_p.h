@@ -10,6 +10,7 @@
 #include "graphics.h"
 #include "seethrough.h"
 
+#include <QImage>
 #include <QObject>
 #include <QRegion>
 
@@ -34,11 +35,16 @@ struct SeeThroughStep {
 class SeeThroughWindow : public QObject {
   Q_OBJECT
  public:
-  // Made before the form's native window: where the platform can show holes the window asks for
-  // an alpha channel now. On X it gets one whenever the server can shape it, compositing manager
-  // or not: one that starts later then finds the window ready, and the path changes without the
-  // window being made again (which would lose its place among the others, its focus and whatever
-  // the window manager keeps about it).
+  // Made before the form's native window, whose depth is chosen now: on Wayland, and on X where a
+  // compositing manager runs, the window gets an alpha channel (the alpha path). On X without one
+  // it gets none: the X server then draws it straight onto the screen, where a 32-bit window (and
+  // the 32-bit frame a window manager makes round it) would be composited by the server itself on
+  // every change, at about the cost of the whole step again, and pixels cleared a moment before
+  // they left the shape would show black. A compositing manager that starts later finds a window
+  // without an alpha channel and shows it through its shape: the shape path stays, and the window
+  // is not made again (which would lose its place among the others, its focus and whatever the
+  // window manager keeps about it). One that goes leaves a window with an alpha channel, which
+  // takes the shape path as it is.
   SeeThroughWindow(QWidget* window, TColor key);
   // Other windows' fonts go back to hard edges and a painted key colour.
   ~SeeThroughWindow() override;
@@ -54,6 +60,17 @@ class SeeThroughWindow : public QObject {
   // Where the window takes the pointer on the alpha path besides its painted pixels (the
   // controls that take it over their whole rectangle), in its logical pixels.
   std::function<QRegion()> PointerAreas;
+
+  // The shape path's steps go first to whatever keeps a part of the window on the X server (the
+  // gliding text): true where it sent the window's shape itself. Asked on every step of the
+  // shape path, whether the shape changed or not.
+  std::function<bool(const SeeThroughStep& step)> ShapeStepHook;
+  // What the window system holds is to be sent again, whole, at the next step.
+  void Resend();
+  // A step due is taken now.
+  void UpdateNow();
+  // Hands the window's picture as Qt last painted it (device pixels) to `use`, if there is one.
+  void ReadPicture(const std::function<void(const QImage&)>& use);
 
   bool Active() const { return active_; }
   // The shape as it stands: the window's painted pixels, in its device pixels.
@@ -74,8 +91,11 @@ class SeeThroughWindow : public QObject {
   void SetPath(TSeeThroughPath path);
   void CompositorChanged(bool running);
   void ScheduleUpdate();
-  // One step: the dirty areas read again, and the shape handed on if it changed.
+  // One step: the dirty areas read again, and the shape handed on if it changed. Taken as soon
+  // as Qt has painted, before it shows the picture (on X), else when the event loop comes round.
   void Update();
+  void Painted(const QImage& picture);
+  void Step(const QImage& picture);
 
   // The shape path (X without a compositing manager): the bounding shape is the set of painted
   // pixels.
@@ -91,6 +111,8 @@ class SeeThroughWindow : public QObject {
   void LeaveAlphaPath();
 
   QWidget* window_;
+  // The window's last child, where the shape is read as Qt paints (on X).
+  QWidget* tail_ = nullptr;
   TColor key_;
   TSeeThroughShape shape_;
   TSeeThroughOffer offer_;

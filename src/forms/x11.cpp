@@ -1032,6 +1032,20 @@ void ResetXWindowShape(QWindow* window) {
   xcb_flush(c);
 }
 
+xcb_connection_t* XConnection() {
+  return Connection();
+}
+
+bool XCompositorRunning() {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return false;
+  char* host = nullptr;
+  int display = 0, screen = 0;
+  if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
+  std::free(host);
+  return SelectionOwned(c, Atom(c, "_NET_WM_CM_S" + QByteArray::number(screen)));
+}
+
 bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool)> changed) {
   xcb_connection_t* c = Connection();
   if (c == nullptr || window == nullptr || context == nullptr) return false;

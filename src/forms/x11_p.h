@@ -13,6 +13,7 @@
 
 #include <functional>
 
+struct xcb_connection_t;
 class QObject;
 class QRegion;
 class QWindow;
@@ -78,6 +79,9 @@ void SetXWindowName(QWindow* window, const QString& name);
 
 // Whether the X server can give windows a shape (the SHAPE extension).
 bool XShapesAvailable();
+// Whether a compositing manager runs on the display's default screen now (asked before a window
+// is made, to choose its depth).
+bool XCompositorRunning();
 // Whether a native X window has an alpha channel (a 32-bit visual).
 bool XWindowHasAlpha(QWindow* window);
 // Sets the bounding shape of a native X window to a region of its device pixels: only there is it
@@ -100,3 +104,8 @@ void ResetXWindowShape(QWindow* window);
 // _NET_WM_CM_S<n> selection: while `context` lives, `changed` is told true when one takes the
 // screen and false when it goes. Returns whether one runs now.
 bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool running)> changed);
+
+// --- For the X room's other file (x11glide.cpp) ---
+
+// Qt's X connection; nullptr off X.
+xcb_connection_t* XConnection();

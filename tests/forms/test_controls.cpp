@@ -3,6 +3,7 @@
 #include "forms/forms.h"
 
 #include <QColorDialog>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QToolButton>
 #include <QtTest>
@@ -63,6 +64,7 @@ class ControlsTest : public QObject {
   void fontSize_data();
   void fontSize();
   void fontEqualChangesDoNothing();
+  void fontStandsInForAMissingFace();
   void labelEmptyCaption();
   void labelTabs();
   void labelOneLine_data();
@@ -243,6 +245,26 @@ void ControlsTest::fontEqualChangesDoNothing() {
   font.SetSize(25);
   font.SetColor(RGBColor(1, 2, 3));
   QCOMPARE(changes, 5);
+}
+
+void ControlsTest::fontStandsInForAMissingFace() {
+  // A face that is not installed is drawn in the first of its stand-ins that is, named as the
+  // font database names it; a later list of stand-ins is the one that counts.
+  const QStringList installed = QFontDatabase::families();
+  QVERIFY(installed.size() >= 2);
+  const QString missing = QStringLiteral("Hirfut Missing Face");
+  QFont::insertSubstitutions(missing, {QStringLiteral("Hirfut Missing Too"), installed.at(0)});
+  TFont font;
+  font.SetName(missing);
+  QCOMPARE(font.ToQFont().family(), installed.at(0));
+  QFont::removeSubstitutions(missing);
+  QFont::insertSubstitutions(missing, {installed.at(1)});
+  font.SetHeight(-20);
+  QCOMPARE(font.ToQFont().family(), installed.at(1));
+  // An installed face is drawn as it is.
+  font.SetName(installed.at(1));
+  QCOMPARE(font.ToQFont().family(), installed.at(1));
+  QFont::removeSubstitutions(missing);
 }
 
 void ControlsTest::labelEmptyCaption() {

@@ -30,6 +30,8 @@ class FieldsTest : public QObject {
   void editTyping_data();
   void editTyping();
   void editQuietWhileLoading();
+  void fontReachesTheWidget_data();
+  void fontReachesTheWidget();
   void editErrors();
   void upDownReadsTheField_data();
   void upDownReadsTheField();
@@ -130,6 +132,27 @@ void FieldsTest::editQuietWhileLoading() {
   QCOMPARE(count, 0);
   e->SetText(QStringLiteral("-5"));
   QCOMPARE(count, 1);
+}
+
+void FieldsTest::fontReachesTheWidget_data() {
+  QTest::addColumn<bool>("spin");
+  QTest::newRow("text field") << false;
+  QTest::newRow("spin box") << true;
+}
+
+void FieldsTest::fontReachesTheWidget() {
+  // A font read with the layout is on the widget once loading ends; one set later, at once.
+  QFETCH(bool, spin);
+  owner->BeginLoading();
+  TCustomField* field = spin ? static_cast<TCustomField*>(new TSpinEdit(owner.get()))
+                             : static_cast<TCustomField*>(new TEdit(owner.get()));
+  field->Font()->SetHeight(-13);
+  field->Font()->SetStyle({TFontStyle::fsBold});
+  field->Loaded();
+  QCOMPARE(field->LineEdit()->font().pixelSize(), 13);
+  QVERIFY(field->LineEdit()->font().bold());
+  field->Font()->SetHeight(-20);
+  QCOMPARE(field->LineEdit()->font().pixelSize(), 20);
 }
 
 void FieldsTest::editErrors() {

@@ -138,6 +138,7 @@ class CompositorTest : public QObject {
   void settingsPanelTakesThePointer();
   void compositorStopsAndStartsAgain();
   void keyColouredTextShowsNothing();
+  void compositorStartingLaterLeavesTheShapePath();
 
  private:
   bool StartCompositor();
@@ -176,7 +177,23 @@ bool CompositorTest::StartCompositor() {
                        QStringLiteral("--config"), QStringLiteral("/dev/null")});
   else
     compositor->start(QStringLiteral("xcompmgr"), {});
-  return compositor->waitForStarted(5000);
+  if (!compositor->waitForStarted(5000)) return false;
+  // It runs once it owns the screen's selection: a window made from then on is made for it.
+  const char name[] = "_NET_WM_CM_S0";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(X(), xcb_intern_atom(X(), 0, sizeof name - 1, name), nullptr);
+  if (atom == nullptr) return false;
+  const xcb_atom_t selection = atom->atom;
+  std::free(atom);
+  return WaitUntil(
+      [&] {
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(X(), xcb_get_selection_owner(X(), selection), nullptr);
+        const bool owned = owner != nullptr && owner->owner != XCB_NONE;
+        std::free(owner);
+        return owned;
+      },
+      5000);
 }
 
 void CompositorTest::StopCompositor() {
@@ -453,6 +470,36 @@ void CompositorTest::keyColouredTextShowsNothing() {
   QTest::mouseClick(form->BbSzin->Widget(), Qt::LeftButton);
   QCOMPARE(form->LabHir->Font()->Color(), clMoneyGreen);
   QVERIFY(WaitUntil([&] { return CountBlue(Shot(), label) == Area(label); }));
+}
+
+void CompositorTest::compositorStartingLaterLeavesTheShapePath() {
+  // A window made while no compositing manager runs has no alpha channel: the X server draws it
+  // straight onto the screen. A compositing manager that comes later shows it through its shape;
+  // the window is not made again.
+  form.reset();
+  StopCompositor();
+  form = ShowForm(true);
+  QCOMPARE(form->SeeThroughPath(), TSeeThroughPath::Shape);
+  const auto window = static_cast<xcb_window_t>(form->Window()->winId());
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(X(), xcb_get_geometry(X(), window), nullptr);
+  QVERIFY(geometry != nullptr);
+  const int depth = geometry->depth;
+  std::free(geometry);
+  QCOMPARE(depth, 24);
+  QVERIFY(StartCompositor());
+  Spin(1000);
+  QCOMPARE(form->SeeThroughPath(), TSeeThroughPath::Shape);
+  QCOMPARE(static_cast<xcb_window_t>(form->Window()->winId()), window);
+  // Gliding under it: the holes show the backdrop, nothing near the key colour, hard-edged text.
+  for (int i = 0; i < 5; ++i) {
+    Spin(130);
+    const QImage shot = Shot();
+    QCOMPARE(BareBackgroundShows(shot), QString());
+    QCOMPARE(CountNearKey(shot, WindowOnScreen(), 6), 0);
+    QCOMPARE(CountBlended(shot, LabelOnScreen()), 0);
+    QVERIFY(CountDark(shot, LabelOnScreen()) > 300);
+  }
 }
 
 QTEST_MAIN(CompositorTest)

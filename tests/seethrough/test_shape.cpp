@@ -464,8 +464,11 @@ void ShapeTest::hardenedEdges() {
 
 void ShapeTest::controlEdgesOverTheKey_data() {
   QTest::addColumn<bool>("alpha");
-  QTest::newRow("shape look: nothing near the key colour") << false;
-  QTest::newRow("alpha look: edges smoothed into the transparent key") << true;
+  QTest::addColumn<bool>("alphaChannel");
+  QTest::newRow("shape look: nothing near the key colour") << false << true;
+  QTest::newRow("shape look, window without an alpha channel: nothing near the key colour")
+      << false << false;
+  QTest::newRow("alpha look: edges smoothed into the transparent key") << true << true;
 }
 
 void ShapeTest::controlEdgesOverTheKey() {
@@ -473,19 +476,23 @@ void ShapeTest::controlEdgesOverTheKey() {
   // colour would be a pale green speck; where the window has an alpha channel for a compositing
   // manager it blends into the transparent key instead, and stays smooth.
   QFETCH(bool, alpha);
+  QFETCH(bool, alphaChannel);
   auto form = std::make_unique<ControlsForm>(nullptr);
   form->ReadLayout();
-  // As on X, where a see-through window always has an alpha channel.
-  form->Window()->setAttribute(Qt::WA_TranslucentBackground);
+  // As on X: a see-through window, with an alpha channel where a compositing manager ran when it
+  // was made.
+  MarkSeeThroughWindow(form->Window());
+  if (alphaChannel) form->Window()->setAttribute(Qt::WA_TranslucentBackground);
   SetSeeThroughLook(alpha, clMoneyGreen);
   form->Show();
   QVERIFY(QTest::qWaitForWindowExposed(form->Window()));
   // The window's picture as the backing store of a window with an alpha channel holds it:
   // cleared, then painted, in device pixels.
   const qreal ratio = form->Window()->devicePixelRatioF();
-  QImage picture(form->Window()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  QImage picture(form->Window()->size() * ratio,
+                 alphaChannel ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
+  picture.fill(alphaChannel ? QColor(Qt::transparent) : ColorToQColor(clMoneyGreen));
   form->Window()->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
   const NearKey near = CountNearKey(picture, 12);
   QCOMPARE(near.opaque, 0);

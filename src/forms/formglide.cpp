@@ -1,0 +1,176 @@
+#include "formglide_p.h"
+
+#include "control.h"
+#include "seethroughwindow_p.h"
+#include "x11glide_p.h"
+
+#include <QMetaObject>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+FormGlide::FormGlide(const TControlParent& parent, QWidget* window, QWidget* client,
+                     SeeThroughWindow& seeThrough)
+    : parent_(parent), window_(window), client_(client), seeThrough_(seeThrough) {}
+
+FormGlide::~FormGlide() = default;
+
+QPoint FormGlide::ClientOrigin() const {
+  return client_->pos();
+}
+
+QRegion FormGlide::Shown() const {
+  return glider_ != nullptr && server_ ? server_->Shown() : QRegion();
+}
+
+bool FormGlide::CanGlide(const TControl* control) const {
+  if (available_ != 1 || control == nullptr || control->IsWindowed()) return false;
+  // The shape path only: on the alpha path the window is drawn whole and blended.
+  if (!seeThrough_.Active() || seeThrough_.Path() != TSeeThroughPath::Shape) return false;
+  // Nothing is painted beneath it but the form's background, which is all holes: the pixels it
+  // leaves need no repaint, only to leave the shape.
+  if (!BackgroundIsKey()) return false;
+  for (const TControl* c : parent_.Controls()) {
+    if (c == control) break;
+    if (!c->IsWindowed()) return false;
+  }
+  QWindow* w = window_->windowHandle();
+  return w != nullptr && w->devicePixelRatio() == 1.0;
+}
+
+bool FormGlide::Moved(TControl* control, const QRect& oldBounds) {
+  if (control == glider_) {
+    if (oldBounds.size() != control->BoundsRect().size())
+      for (Picture& p : pictures_) p.stale = true;
+    // The rest as Qt painted it last, before the step's shape is made from it.
+    seeThrough_.UpdateNow();
+    Step();
+    return true;
+  }
+  if (glider_ != nullptr || !client_->isVisible() ||
+      oldBounds.size() != control->BoundsRect().size())
+    return false;
+  if (available_ < 0) available_ = XGlidingPicture::Available(window_->windowHandle()) ? 1 : 0;
+  if (!CanGlide(control)) return false;
+  if (!server_) server_ = std::make_unique<XGlidingPicture>();
+  server_->SetWindow(window_->windowHandle());
+  server_->RestExposed = [this](const QRegion& rest) {
+    seeThrough_.ReadPicture([&](const QImage& picture) { server_->PaintRest(picture, rest); });
+  };
+  glider_ = control;
+  for (Picture& p : pictures_) p.stale = true;
+  // Until Qt has painted the old place again, without the control, the rest holds it there.
+  seeThrough_.UpdateNow();
+  server_->SetRest(seeThrough_.Shape());
+  UpdateArea();
+  InvalidateClientRect(oldBounds);
+  Step();
+  return true;
+}
+
+bool FormGlide::Changed(TControl* control) {
+  if (control != glider_) return false;
+  // Made once the change is complete (a label lays its text out after it reports the change).
+  for (Picture& p : pictures_) p.stale = true;
+  if (queued_) return true;
+  queued_ = true;
+  QMetaObject::invokeMethod(
+      window_,
+      [this] {
+        queued_ = false;
+        seeThrough_.UpdateNow();
+        Step();
+      },
+      Qt::QueuedConnection);
+  return true;
+}
+
+void FormGlide::Removed(TControl* control) {
+  if (control != glider_) return;
+  // Called from the control's destructor too: nothing virtual may be asked of it.
+  glider_ = nullptr;
+  if (server_) server_->SetWindow(nullptr);
+  seeThrough_.Resend();
+}
+
+void FormGlide::Stop() {
+  if (glider_ == nullptr) return;
+  const QRect bounds = glider_->BoundsRect();
+  glider_ = nullptr;
+  server_->SetWindow(nullptr);
+  seeThrough_.Resend();
+  InvalidateClientRect(bounds);
+}
+
+void FormGlide::UpdateArea() {
+  // The client area but for the windowed controls, which lie above every graphic control.
+  const QPoint origin = ClientOrigin();
+  QRegion area(QRect(origin, ClientSize()));
+  for (const TControl* c : parent_.Controls())
+    if (c->IsWindowed() && c->Showing()) area -= c->BoundsRect().translated(origin);
+  server_->SetShowArea(area);
+}
+
+bool FormGlide::ShapeStep(const SeeThroughStep& step) {
+  if (glider_ == nullptr) return false;
+  if (!CanGlide(glider_)) {
+    Stop();
+    return false;
+  }
+  // The shape Qt's picture gives is the rest of the window; the gliding picture joins it.
+  server_->SetRest(step.after);
+  UpdateArea();
+  // Qt may have painted over where the text lies: its pixels go up again.
+  Step();
+  return true;
+}
+
+void FormGlide::Step() {
+  // A hidden window moves nothing.
+  if (glider_ == nullptr || !client_->isVisible()) return;
+  if (!CanGlide(glider_)) {
+    Stop();
+    return;
+  }
+  const QRect b = glider_->BoundsRect();
+  const int look = glider_->Enabled() ? 0 : 1;
+  // The part of the control inside the client area.
+  const QSize client = ClientSize();
+  const int cw = client.width();
+  const int vx0 = std::max(0, -b.left());
+  const int vx1 = std::min(b.width(), cw - b.left());
+  if (vx1 <= vx0 || b.top() >= client.height() || b.bottom() < 0 || b.height() <= 0) {
+    server_->Hide();
+    return;
+  }
+  Picture& p = pictures_[look];
+  if (p.stale || vx0 < p.x0 || vx1 > p.x1 || !server_->HasPicture(look)) {
+    // The picture covers the whole control, or for a long one the client area's width on each
+    // side of what shows: made again after that many pixels of glide.
+    int x0 = 0, x1 = b.width();
+    if (b.width() > 3 * cw) {
+      x0 = std::max(0, vx0 - cw);
+      x1 = std::min(b.width(), vx1 + cw);
+    }
+    QImage image(x1 - x0, b.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      painter.translate(-x0, 0);
+      painter.setClipRect(QRect(x0, 0, x1 - x0, b.height()));
+      static_cast<TGraphicControl*>(glider_)->Paint(painter);
+    }
+    // A blink back to a look already on the server sends nothing again.
+    if (x0 != p.x0 || x1 != p.x1 || image != p.image || !server_->HasPicture(look)) {
+      const QRgb key = ColorToQColor(Key()).rgb();
+      server_->SetPicture(look, image, PaintedRegion(image, key));
+      p.image = image;
+      p.x0 = x0;
+      p.x1 = x1;
+    }
+    p.stale = false;
+  }
+  server_->Show(look, ClientOrigin() + QPoint(b.left() + p.x0, b.top()));
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The gliding text of a see-through form, kept on the X server on the shape path: the lowest
+// graphic control, once it moves, is drawn into a picture when its look changes (caption, font,
+// colour, strike-through, enabled or greyed), and a move only moves what the server holds
+// (x11glide_p.h). Qt no longer paints it; it keeps painting the rest, and the two meet where
+// something Qt paints lies over the text (a bevel's lines, a button), which stays on top.
+
+#include "graphics.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TControl;
+class TControlParent;
+class SeeThroughWindow;
+class XGlidingPicture;
+struct SeeThroughStep;
+
+class FormGlide {
+ public:
+  // `client` is the form's client area widget inside `window`; `parent` holds the controls.
+  FormGlide(const TControlParent& parent, QWidget* window, QWidget* client,
+            SeeThroughWindow& seeThrough);
+  ~FormGlide();
+  FormGlide(const FormGlide&) = delete;
+  FormGlide& operator=(const FormGlide&) = delete;
+
+  // What the form tells: it repaints a rectangle of its client area with Qt (its own way), the
+  // client area's size, whether its background is the key colour, and the key colour.
+  std::function<void(const QRect&)> InvalidateClientRect;
+  std::function<QSize()> ClientSize;
+  std::function<bool()> BackgroundIsKey;
+  std::function<TColor()> Key;
+
+  // Whether the control glides on the server now (Qt does not paint it).
+  bool Glides(const TControl* control) const { return control != nullptr && control == glider_; }
+  // A graphic control moved (or changed size): true where the move was taken here.
+  bool Moved(TControl* control, const QRect& oldBounds);
+  // A graphic control's look changed: true where it was taken here.
+  bool Changed(TControl* control);
+  // The control leaves the form.
+  void Removed(TControl* control);
+  // A step of the shape path: the shape of what Qt painted (`step.after`). True where the
+  // window's shape was sent from here.
+  bool ShapeStep(const SeeThroughStep& step);
+  // The gliding text's pixels in the window's shape, in window device pixels.
+  QRegion Shown() const;
+
+ private:
+  bool CanGlide(const TControl* control) const;
+  void Stop();
+  // Shows the glider at its place and in its look, making its picture where that changed.
+  void Step();
+  void UpdateArea();
+  QPoint ClientOrigin() const;
+
+  const TControlParent& parent_;
+  QWidget* window_;
+  QWidget* client_;
+  SeeThroughWindow& seeThrough_;
+  std::unique_ptr<XGlidingPicture> server_;
+  // Whether the server and the window can do it: asked once, when a control first moves.
+  int available_ = -1;
+  TControl* glider_ = nullptr;
+  // Per look (normal, greyed): the picture as last made, the part of the control it covers (a
+  // long text is made for the window's width on each side of what shows), whether the control's
+  // look changed since.
+  struct Picture {
+    QImage image;
+    int x0 = 0, x1 = 0;
+    bool stale = true;
+  };
+  Picture pictures_[2];
+  bool queued_ = false;
+};

@@ -1,0 +1,269 @@
+#include "x11glide_p.h"
+
+#include "x11_p.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::vector<xcb_rectangle_t> Rectangles(const QRegion& region) {
+  std::vector<xcb_rectangle_t> rects;
+  rects.reserve(static_cast<std::size_t>(region.rectCount()));
+  for (const QRect& r : region)
+    rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                     static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+  return rects;
+}
+
+}  // namespace
+
+bool XGlidingPicture::Available(QWindow* window) {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr) return false;
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+  const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+  if (shape == nullptr || !shape->present || fixes == nullptr || !fixes->present) return false;
+  // Regions, and window shapes set from them, came with XFixes 2.
+  xcb_xfixes_query_version_reply_t* v = xcb_xfixes_query_version_reply(
+      c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr);
+  const bool fixes2 = v != nullptr && v->major_version >= 2;
+  std::free(v);
+  return fixes2 && !XWindowHasAlpha(window);
+}
+
+// The Expose events inside the picture's last two places are answered here: Qt's answer (its
+// own picture of the window, which lacks the gliding picture) would wipe the text out. Most come
+// a moment after a step, when the window manager takes the step's new shape onto its frame: the
+// pixels that joined the window's shape were not yet in the frame's and could not be painted then.
+// (The server sends a region of many pieces as the one box round them.) Any other Expose (a map,
+// a resize) reaches Qt.
+class XGlidingPicture::ExposeFilter : public QAbstractNativeEventFilter {
+ public:
+  explicit ExposeFilter(XGlidingPicture* owner) : owner_(owner) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_EXPOSE) return false;
+    const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
+    if (x->window != owner_->window_) return false;
+    const QRect r(x->x, x->y, x->width, x->height);
+    if (!owner_->boxes_[0].contains(r) && !owner_->boxes_[1].contains(r)) return false;
+    owner_->Exposed(r);
+    return true;
+  }
+
+ private:
+  XGlidingPicture* owner_;
+};
+
+XGlidingPicture::XGlidingPicture() = default;
+
+XGlidingPicture::~XGlidingPicture() {
+  Free();
+}
+
+void XGlidingPicture::Free() {
+  xcb_connection_t* c = XConnection();
+  if (c != nullptr && window_ != 0) {
+    for (Look& l : looks_) {
+      if (l.pixmap != 0) xcb_free_pixmap(c, l.pixmap);
+      if (l.region != 0) xcb_xfixes_destroy_region(c, l.region);
+    }
+    for (uint32_t r : {rest_, area_, visible_, copy_, shape_})
+      if (r != 0) xcb_xfixes_destroy_region(c, r);
+    if (gc_ != 0) xcb_free_gc(c, gc_);
+    if (plainGc_ != 0) xcb_free_gc(c, plainGc_);
+    xcb_flush(c);
+  }
+  for (Look& l : looks_) l = Look();
+  if (filter_ && QCoreApplication::instance() != nullptr)
+    QCoreApplication::instance()->removeNativeEventFilter(filter_.get());
+  filter_.reset();
+  boxes_[0] = boxes_[1] = QRect();
+  shown_ = -1;
+  window_ = 0;
+  gc_ = plainGc_ = rest_ = area_ = visible_ = copy_ = shape_ = 0;
+  restKnown_ = areaKnown_ = false;
+  restSent_ = areaSent_ = QRegion();
+}
+
+void XGlidingPicture::SetWindow(QWindow* window) {
+  Free();
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr) return;
+  window_ = static_cast<uint32_t>(window->winId());
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr);
+  depth_ = g != nullptr ? g->depth : 24;
+  std::free(g);
+  const uint32_t noExposures = 0;
+  gc_ = xcb_generate_id(c);
+  xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+  plainGc_ = xcb_generate_id(c);
+  xcb_create_gc(c, plainGc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+  for (uint32_t* r : {&rest_, &area_, &visible_, &copy_, &shape_}) {
+    *r = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, *r, 0, nullptr);
+  }
+  filter_ = std::make_unique<ExposeFilter>(this);
+  QCoreApplication::instance()->installNativeEventFilter(filter_.get());
+}
+
+void XGlidingPicture::SetRegion(uint32_t region, const QRegion& r) {
+  const std::vector<xcb_rectangle_t> rects = Rectangles(r);
+  xcb_xfixes_set_region(XConnection(), region, static_cast<uint32_t>(rects.size()), rects.data());
+}
+
+void XGlidingPicture::PutImage(uint32_t drawable, uint32_t gc, const QImage& image, QRect from,
+                               QPoint to) {
+  // In as few requests as the server takes, each a band of whole rows.
+  xcb_connection_t* c = XConnection();
+  from = from.intersected(image.rect());
+  if (from.isEmpty()) return;
+  const int bytesPerRow = from.width() * 4;
+  const int maxBytes = static_cast<int>(
+      std::min<uint64_t>(uint64_t(xcb_get_maximum_request_length(c)) * 4 - 64, 1u << 22));
+  const int rows = std::max(1, maxBytes / bytesPerRow);
+  std::vector<uint8_t> band;
+  for (int y = from.top(); y <= from.bottom(); y += rows) {
+    const int h = std::min(rows, from.bottom() + 1 - y);
+    const uint8_t* data;
+    if (from.left() == 0 && from.width() == image.width() && image.bytesPerLine() == bytesPerRow) {
+      data = image.constScanLine(y);
+    } else {
+      band.resize(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(h));
+      for (int row = 0; row < h; ++row)
+        std::copy_n(image.constScanLine(y + row) + from.left() * 4, bytesPerRow,
+                    band.data() + static_cast<std::size_t>(row) * bytesPerRow);
+      data = band.data();
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<uint16_t>(from.width()),
+                  static_cast<uint16_t>(h), static_cast<int16_t>(to.x()),
+                  static_cast<int16_t>(to.y() + y - from.top()), 0, static_cast<uint8_t>(depth_),
+                  static_cast<uint32_t>(bytesPerRow * h), data);
+  }
+}
+
+void XGlidingPicture::SetPicture(int look, const QImage& picture, const QRegion& painted) {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window_ == 0 || look < 0 || look >= kLooks) return;
+  Look& l = looks_[look];
+  const QImage image = picture.format() == QImage::Format_RGB32 ||
+                               picture.format() == QImage::Format_ARGB32_Premultiplied
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (l.pixmap != 0 && (l.width != image.width() || l.height != image.height())) {
+    xcb_free_pixmap(c, l.pixmap);
+    l.pixmap = 0;
+  }
+  l.width = image.width();
+  l.height = image.height();
+  if (l.width <= 0 || l.height <= 0) return;
+  if (l.pixmap == 0) {
+    l.pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, static_cast<uint8_t>(depth_), l.pixmap, window_,
+                      static_cast<uint16_t>(l.width), static_cast<uint16_t>(l.height));
+  }
+  PutImage(l.pixmap, plainGc_, image, image.rect(), QPoint());
+  if (l.region == 0) {
+    l.region = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, l.region, 0, nullptr);
+  }
+  SetRegion(l.region, painted);
+  l.painted = painted;
+  l.at = QPoint();
+}
+
+void XGlidingPicture::SetRest(const QRegion& rest) {
+  if (window_ == 0 || (restKnown_ && rest == restSent_)) return;
+  SetRegion(rest_, rest);
+  restSent_ = rest;
+  restKnown_ = true;
+}
+
+void XGlidingPicture::PaintRest(const QImage& picture, const QRegion& area) {
+  if (XConnection() == nullptr || window_ == 0) return;
+  for (const QRect& r : area) PutImage(window_, plainGc_, picture, r, r.topLeft());
+  xcb_flush(XConnection());
+}
+
+void XGlidingPicture::Exposed(const QRect& rect) {
+  // What Qt painted there first, the picture over it.
+  if (RestExposed) {
+    const QRegion rest = restSent_.intersected(rect);
+    if (!rest.isEmpty()) RestExposed(rest);
+  }
+  Copy(rect);
+  xcb_flush(XConnection());
+}
+
+void XGlidingPicture::SetShowArea(const QRegion& area) {
+  if (window_ == 0 || (areaKnown_ && area == areaSent_)) return;
+  SetRegion(area_, area);
+  areaSent_ = area;
+  areaKnown_ = true;
+}
+
+void XGlidingPicture::Show(int look, QPoint at) {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window_ == 0 || look < 0 || look >= kLooks) return;
+  Look& l = looks_[look];
+  if (l.pixmap == 0) return;
+  if (at != l.at) {
+    xcb_xfixes_translate_region(c, l.region, static_cast<int16_t>(at.x() - l.at.x()),
+                                static_cast<int16_t>(at.y() - l.at.y()));
+    l.at = at;
+  }
+  // Where the picture shows, and of that what nothing Qt paints lies over.
+  xcb_xfixes_intersect_region(c, l.region, area_, visible_);
+  xcb_xfixes_subtract_region(c, visible_, rest_, copy_);
+  // One shape request: a removal and an addition sent apart cost the server (and a window
+  // manager copying the shape onto its frame) twice. The pixels that leave the shape are not
+  // cleared: they leave it and show what lies behind. Drawing outside a window's shape is lost,
+  // so the pixels are copied right after, in the same batch of requests, which the server takes
+  // before it shows the window to anyone again: the pixels that join are painted as they join.
+  xcb_xfixes_union_region(c, rest_, visible_, shape_);
+  xcb_xfixes_set_window_shape_region(c, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, shape_);
+  shown_ = look;
+  boxes_[1] = boxes_[0];
+  boxes_[0] = QRect(at, QSize(l.width, l.height));
+  Copy(boxes_[0]);
+  xcb_flush(c);
+}
+
+void XGlidingPicture::Copy(const QRect& within) {
+  if (shown_ < 0) return;
+  const Look& l = looks_[shown_];
+  const QRect r = within.intersected(QRect(l.at, QSize(l.width, l.height)));
+  if (r.isEmpty()) return;
+  xcb_connection_t* c = XConnection();
+  xcb_xfixes_set_gc_clip_region(c, gc_, copy_, 0, 0);
+  xcb_copy_area(c, l.pixmap, window_, gc_, static_cast<int16_t>(r.x() - l.at.x()),
+                static_cast<int16_t>(r.y() - l.at.y()), static_cast<int16_t>(r.x()),
+                static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                static_cast<uint16_t>(r.height()));
+}
+
+QRegion XGlidingPicture::Shown() const {
+  if (shown_ < 0) return QRegion();
+  const Look& l = looks_[shown_];
+  return l.painted.translated(l.at).intersected(areaSent_);
+}
+
+void XGlidingPicture::Hide() {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window_ == 0) return;
+  xcb_xfixes_set_window_shape_region(c, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, rest_);
+  xcb_flush(c);
+  boxes_[1] = boxes_[0] = QRect();
+  shown_ = -1;
+}
