@@ -143,18 +143,32 @@ QRegion PaintedRegion(const QImage& image, QRgb key) {
 void HardenEdges(QImage& image) {
   const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
   if (!premultiplied && image.format() != QImage::Format_ARGB32) return;
-  for (int y = 0; y < image.height(); ++y) {
+  auto harden = [premultiplied](QRgb& p) {
+    const int a = qAlpha(p);
+    if (a == 255) return;
+    if (a < 128)
+      p = 0;
+    else
+      p = (premultiplied ? qUnpremultiply(p) : p) | 0xFF000000u;
+  };
+  const int width = image.width(), height = image.height();
+  for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = line[x];
-      const int a = qAlpha(p);
-      if (a == 255) continue;
-      if (a < 128) {
-        line[x] = 0;
-        continue;
-      }
-      line[x] = (premultiplied ? qUnpremultiply(p) : p) | 0xFF000000u;
+    int x = 0;
+#if defined(__SSE2__)
+    // A control's picture is mostly untouched or opaque: four such pixels at a time are left as
+    // they are (an untouched pixel is all zero, premultiplied or not).
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+      const __m128i settled =
+          _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha), _mm_cmpeq_epi32(v, zero));
+      if (_mm_movemask_epi8(settled) == 0xFFFF) continue;
+      for (int i = 0; i < 4; ++i) harden(line[x + i]);
     }
+#endif
+    for (; x < width; ++x) harden(line[x]);
   }
 }
 

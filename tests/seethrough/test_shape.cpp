@@ -424,36 +424,48 @@ void ShapeTest::labelText() {
 }
 
 void ShapeTest::hardenedEdges_data() {
+  // One pixel drawn into a row of eleven opaque ones: in the first four, the second four or the
+  // three left over, which are passed in groups of four or one by one.
   QTest::addColumn<QImage::Format>("format");
+  QTest::addColumn<int>("x");
   QTest::addColumn<QColor>("drawn");
   QTest::addColumn<QColor>("hardened");
   const auto pre = QImage::Format_ARGB32_Premultiplied;
   const QColor grey(137, 157, 137);
-  QTest::newRow("opaque stays") << pre << grey << grey;
+  QTest::newRow("opaque stays") << pre << 1 << grey << grey;
   QTest::newRow("untouched stays untouched")
-      << pre << QColor(Qt::transparent) << QColor(Qt::transparent);
+      << pre << 1 << QColor(Qt::transparent) << QColor(Qt::transparent);
   QTest::newRow("mostly covered: the colour drawn, opaque")
-      << pre << QColor(137, 157, 137, 200) << grey;
-  QTest::newRow("half covered counts as covered") << pre << QColor(137, 157, 137, 128) << grey;
+      << pre << 1 << QColor(137, 157, 137, 200) << grey;
+  QTest::newRow("half covered counts as covered") << pre << 1 << QColor(137, 157, 137, 128) << grey;
   QTest::newRow("less than half covered is cleared")
-      << pre << QColor(137, 157, 137, 127) << QColor(Qt::transparent);
-  QTest::newRow("faint shadow is cleared") << pre << QColor(0, 0, 0, 10) << QColor(Qt::transparent);
+      << pre << 1 << QColor(137, 157, 137, 127) << QColor(Qt::transparent);
+  QTest::newRow("faint shadow is cleared")
+      << pre << 1 << QColor(0, 0, 0, 10) << QColor(Qt::transparent);
+  QTest::newRow("faint shadow in the second four is cleared")
+      << pre << 7 << QColor(0, 0, 0, 10) << QColor(Qt::transparent);
+  QTest::newRow("mostly covered in the pixels left over after the fours")
+      << pre << 10 << QColor(137, 157, 137, 200) << grey;
   QTest::newRow("not premultiplied: the same")
-      << QImage::Format_ARGB32 << QColor(137, 157, 137, 200) << grey;
+      << QImage::Format_ARGB32 << 1 << QColor(137, 157, 137, 200) << grey;
+  QTest::newRow("not premultiplied, in the second four")
+      << QImage::Format_ARGB32 << 4 << QColor(137, 157, 137, 200) << grey;
   QTest::newRow("no alpha channel: left as it is")
-      << QImage::Format_RGB32 << QColor(137, 157, 137) << grey;
+      << QImage::Format_RGB32 << 1 << QColor(137, 157, 137) << grey;
 }
 
 void ShapeTest::hardenedEdges() {
   QFETCH(QImage::Format, format);
+  QFETCH(int, x);
   QFETCH(QColor, drawn);
   QFETCH(QColor, hardened);
-  QImage image(2, 1, format);
+  QImage image(11, 1, format);
   image.fill(Qt::black);
-  image.setPixelColor(1, 0, drawn);
+  image.setPixelColor(x, 0, drawn);
   HardenEdges(image);
-  QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
-  const QColor got = image.pixelColor(1, 0);
+  for (int i = 0; i < image.width(); ++i)
+    if (i != x) QCOMPARE(image.pixelColor(i, 0), QColor(Qt::black));
+  const QColor got = image.pixelColor(x, 0);
   // Unpremultiplying rounds: a level either way is the colour drawn.
   QVERIFY2(got.alpha() == hardened.alpha() &&
                (got.alpha() == 0 || (qAbs(got.red() - hardened.red()) <= 1 &&
