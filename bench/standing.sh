@@ -67,6 +67,9 @@ for _ in $(seq 1 600); do
   sleep 0.05
 done
 xsetroot -solid "#3050a0" 2>/dev/null || true
+# The pointer off the window from the start: resting on it, it brings up a hint, a second
+# window of the program's that the search for its window below could find instead.
+xdotool mousemove 0 0
 
 # Nanoseconds a process has run on a CPU, all its threads.
 cpu_ns() {
@@ -148,6 +151,11 @@ dumped() {
   grep -l "^desc: Trigger: dump $2\$" "$tmp/cg.$1"* 2>/dev/null | head -1
 }
 total() { [ -n "$1" ] && awk '/^(summary|totals):/ {print $2; exit}' "$1"; }
+# Standing, the timer ticks once a second; more ticks mean the stop button's click was missed.
+missed() {
+  [ "$1" != gliding ] && [ "$2" -gt $((seconds * 3 / 2 + 1)) ] &&
+    echo "bench/standing.sh: $1 ticked $2 times in $seconds s: the text did not stand" >&2
+}
 printf '%-10s %16s %8s %16s %16s %16s\n' case "instructions/s" ticks "instructions/tick" \
   "X server inst/s" "openbox inst/s"
 for name in standing cursor gliding; do
@@ -158,6 +166,7 @@ for name in standing cursor gliding; do
   [ -n "$f" ] || continue
   own=$(total "$f")
   n=$(ticks "$f")
+  missed "$name" "$n"
   xs=$(total "$xf")
   wm=$(total "$wf")
   printf '%-10s %16.0f %8d %16.0f %16.0f %16.0f\n' "$name" "$((own / seconds))" "$n" \
