@@ -343,9 +343,13 @@ const QRegion& TSeeThroughShape::Region() const {
   }
   region_ = QRegion();
   if (!rects_.empty()) region_.setRects(rects_.data(), static_cast<int>(rects_.size()));
-  if (shapes_.size() >= kShapes) shapes_.pop_back();
-  shapes_.insert(shapes_.begin(), region_);
+  Remember(region_);
   return region_;
+}
+
+void TSeeThroughShape::Remember(const QRegion& shape) const {
+  if (shapes_.size() >= kShapes) shapes_.pop_back();
+  shapes_.insert(shapes_.begin(), shape);
 }
 
 void TSeeThroughShape::Clear() {
@@ -365,10 +369,15 @@ TSeeThroughShape::Look* TSeeThroughShape::Read(const QImage& picture, const QReg
     painted = PaintedRegion(picture, area, key);
     return nullptr;
   }
+  int unused = 0;  // looks of the area that were never seen again
   for (auto it = looks_.begin(); it != looks_.end(); ++it) {
-    if (it->key != key || it->format != picture.format() || it->area != area ||
-        !SamePixels(picture, area, it->pixels))
+    if (it->area != area) continue;
+    if (it->key != key || it->format != picture.format() ||
+        !SamePixels(picture, area, it->pixels)) {
+      unused += it->used ? 0 : 1;
       continue;
+    }
+    it->used = true;
     std::rotate(looks_.begin(), it, it + 1);
     painted = looks_.front().painted;
     return &looks_.front();
@@ -383,10 +392,13 @@ TSeeThroughShape::Look* TSeeThroughShape::Read(const QImage& picture, const QReg
     areas_.insert(areas_.begin(), area);
     return nullptr;
   }
-  if (static_cast<qint64>(box.width()) * box.height() > kLookPixels) return nullptr;
+  // Nor of one whose pixels have not come back in two looks (a long text gliding across the
+  // window, its area the same every step).
+  if (static_cast<qint64>(box.width()) * box.height() > kLookPixels || unused >= 2) return nullptr;
   if (looks_.size() >= kLooks) looks_.pop_back();
-  looks_.insert(looks_.begin(),
-                Look{area, key, picture.format(), picture.copy(box), painted, false, {}, {}});
+  looks_.insert(
+      looks_.begin(),
+      Look{area, key, picture.format(), picture.copy(box), painted, false, false, {}, {}, {}});
   return &looks_.front();
 }
 
@@ -417,6 +429,37 @@ bool TSeeThroughShape::Replace(const QRegion& area, const QRegion& painted, Look
   if (look != nullptr && look->placed && look->before.size() == count &&
       SameRects(from, look->before.data(), count)) {
     made = &look->after;
+  } else if (count * 2 > rects_.size()) {
+    // Most of the shape (a text gliding over the key colour, or blinking there): the region's
+    // own arithmetic on the whole is quicker, and leaves the region made. A look seen again
+    // over the same shape as before makes the same of it.
+    const QRegion before = Region();
+    QRegion whole;
+    bool known = false;
+    if (look != nullptr) {
+      for (auto it = look->wholes.begin(); it != look->wholes.end(); ++it) {
+        if (it->first.rectCount() != before.rectCount() ||
+            !SameRects(it->first.begin(), before.begin(),
+                       static_cast<std::size_t>(before.rectCount())))
+          continue;
+        whole = it->second;
+        std::rotate(look->wholes.begin(), it, it + 1);
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      whole = before.subtracted(area).united(painted);
+      if (look != nullptr) {
+        if (look->wholes.size() >= 2) look->wholes.pop_back();
+        look->wholes.insert(look->wholes.begin(), {before, whole});
+      }
+    }
+    if (whole == before) return false;
+    rects_.assign(whole.begin(), whole.end());
+    region_ = whole;
+    Remember(whole);
+    return true;
   } else {
     CombineBands(Bands(from, from + count), Bands(area.begin(), area.end()),
                  Bands(painted.begin(), painted.end()), middle_);

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QRegion>
 
-#include <optional>
+#include <utility>
 #include <vector>
 
 // The two ways a window shows what is painted in its key colour as holes (both keep the frame):
@@ -71,6 +71,8 @@ class TSeeThroughShape {
   Look* Read(const QImage& picture, const QRegion& area, QRgb key, QRegion& painted);
   // Puts `painted` in place of what the shape had in `area`; true when that changed it.
   bool Replace(const QRegion& area, const QRegion& painted, Look* look);
+  // Keeps a shape made, to be taken again when the same comes back.
+  void Remember(const QRegion& shape) const;
 
   // The shape's rectangles in the order a QRegion keeps them: bands of equal rows from the top,
   // each band's rectangles from the left, a band never touching one above it with the same
@@ -89,8 +91,12 @@ class TSeeThroughShape {
     QImage::Format format;
     QImage pixels;  // the area's bounding rectangle
     QRegion painted;
+    bool used;    // seen again since it was kept
     bool placed;  // before and after are known
+    // The bands round the area before and after it last took this look.
     std::vector<QRect> before, after;
+    // Where the area holds most of the shape: the whole shape before and after, the last two.
+    std::vector<std::pair<QRegion, QRegion>> wholes;
   };
   std::vector<Look> looks_;
   std::vector<QRegion> areas_;           // the areas last read, the most recent first
