@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QRegion>
 
-#include <optional>
+#include <utility>
 #include <vector>
 
 // The two ways a window shows what is painted in its key colour as holes (both keep the frame):
@@ -49,7 +49,9 @@ QRegion ToDevicePixels(const QRegion& logical, qreal ratio);
 QRegion ToLogicalPixels(const QRegion& device, qreal ratio);
 
 // The shape of one window, in its device pixels, kept incrementally: areas are marked dirty as they
-// are repainted, and an update reads only those again from the window's picture.
+// are repainted, and an update reads only those again from the window's picture. An update works
+// on the rows the dirty areas cross, not on the whole shape, and an area painted again as it
+// was painted once before (a blink) is recognised by its pixels without being read again.
 class TSeeThroughShape {
  public:
   void Invalidate(const QRegion& devicePixels) { dirty_ += devicePixels; }
@@ -59,32 +61,45 @@ class TSeeThroughShape {
   // Reads the dirty areas of the window's picture (device pixels, at its present size) again;
   // true when the shape changed.
   bool Update(const QImage& picture, QRgb key);
-  const QRegion& Region() const { return region_; }
-  void Clear() {
-    region_ = QRegion();
-    dirty_ = QRegion();
-    blinks_.clear();
-  }
+  const QRegion& Region() const;
+  void Clear();
 
  private:
-  // Forgets what is known of the areas that do not take in `changed`, where the shape changed.
-  void Changed(const QRegion& changed);
+  struct Look;
+  // The painted pixels of a dirty area into `painted`: read from the picture, or known from an
+  // earlier look of the same pixels there. The look kept of the area, if any.
+  Look* Read(const QImage& picture, const QRegion& area, QRgb key, QRegion& painted);
+  // Puts `painted` in place of what the shape had in `area`; true when that changed it.
+  bool Replace(const QRegion& area, const QRegion& painted, Look* look);
+  // Keeps a shape made, to be taken again when the same comes back.
+  void Remember(const QRegion& shape) const;
 
-  QRegion region_;
+  // The shape's rectangles in the order a QRegion keeps them: bands of equal rows from the top,
+  // each band's rectangles from the left, a band never touching one above it with the same
+  // rectangles across. The region itself is made from them when asked for.
+  std::vector<QRect> rects_;
+  mutable QRegion region_;
+  mutable bool regionMade_ = true;
   QRegion dirty_;
-  bool known_ = false;  // region_ has been worked out at least once
-  // Areas that changed, each with the shape before and after its last change there; the shapes
-  // agree with region_ outside the area (every change since lay inside it). A blink repaints
-  // the same area again and again, showing one of two looks: each is then recognised without
-  // working on the whole shape.
+  QSize size_;          // the picture's size at the last update
+  bool known_ = false;  // the shape has been worked out at least once
+  // Pixels of areas as they were once read, with the painted pixels found there and what they
+  // last made of the bands round them; the most recently used first.
   struct Look {
-    QRegion whole;
-    std::optional<QRegion> inArea;  // worked out when first needed
-  };
-  struct Blink {
     QRegion area;
-    QSize size;
-    Look looks[2];
+    QRgb key;
+    QImage::Format format;
+    QImage pixels;  // the area's bounding rectangle
+    QRegion painted;
+    bool used;    // seen again since it was kept
+    bool placed;  // before and after are known
+    // The bands round the area before and after it last took this look.
+    std::vector<QRect> before, after;
+    // Where the area holds most of the shape: the whole shape before and after, the last two.
+    std::vector<std::pair<QRegion, QRegion>> wholes;
   };
-  std::vector<Blink> blinks_;
+  std::vector<Look> looks_;
+  std::vector<QRegion> areas_;           // the areas last read, the most recent first
+  mutable std::vector<QRegion> shapes_;  // the shapes last made, the most recent first
+  std::vector<QRect> middle_;            // the bands an update works on, made anew
 };

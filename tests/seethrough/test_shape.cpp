@@ -290,51 +290,106 @@ void ShapeTest::shapeReadsOnlyWhatWasRepainted() {
   QCOMPARE(shape.Region(), QRegion(10, 10, 10, 10));
 }
 
-// One repaint: an area of the picture takes one of three looks (see-through; black rows; black
-// columns), drawn where the whole picture would have it.
+// One repaint: an area of the picture takes one of five looks (see-through; black rows; black
+// columns; all black; scattered dots), drawn where the whole picture would have it.
 struct Repaint {
-  QRect area;
+  QRegion area;
   int look;
 };
 Q_DECLARE_METATYPE(QList<Repaint>)
 
 void ShapeTest::repaintedAreasFollowThePicture_data() {
-  const QRect big(0, 0, 24, 24), inner(4, 4, 8, 8), beside(30, 0, 20, 20);
+  const QRegion big(0, 0, 24, 24), inner(4, 4, 8, 8), beside(30, 0, 20, 20);
+  const QRegion strip(0, 10, 60, 4), straddling(12, 12, 30, 20), below(0, 24, 60, 16);
   QTest::addColumn<QList<Repaint>>("repaints");
   QTest::newRow("one area blinking between two looks")
       << QList<Repaint>{{big, 1}, {big, 2}, {big, 1}, {big, 2}, {big, 1}};
+  QTest::newRow("one area taking four looks in turn") << QList<Repaint>{
+      {big, 1}, {big, 2}, {big, 3}, {big, 1}, {big, 2}, {big, 3}, {big, 0}, {big, 1}, {big, 3}};
   QTest::newRow("two areas side by side blinking in turn")
       << QList<Repaint>{{big, 1}, {beside, 2}, {big, 0}, {beside, 0}, {big, 1}, {beside, 2}};
   QTest::newRow("an inner area blinking inside one that blinks") << QList<Repaint>{
       {big, 1}, {inner, 2}, {inner, 1}, {big, 0}, {inner, 1}, {big, 1}, {inner, 2}, {big, 0}};
   QTest::newRow("an area back to an older look after a change around it")
       << QList<Repaint>{{inner, 1}, {inner, 2}, {big, 0}, {inner, 1}, {inner, 2}, {big, 1}};
+  // The blinking area holds most of the shape; a small change far from it comes between blinks.
+  const QRegion corner(40, 32, 10, 6);
+  QTest::newRow("a blink holding most of the shape, a change elsewhere between")
+      << QList<Repaint>{{big, 1}, {big, 2},    {big, 1}, {corner, 3}, {big, 2},
+                        {big, 1}, {corner, 0}, {big, 2}, {big, 1}};
+  // Bands that reach above and below the area, are cut in three by it and become one again.
+  QTest::newRow("a strip across a solid block splitting its band and joining it again")
+      << QList<Repaint>{{QRegion(0, 0, 60, 40), 3}, {strip, 0}, {strip, 3}, {strip, 0}, {strip, 3}};
+  QTest::newRow("a strip across columns, the bands above and below like it")
+      << QList<Repaint>{{QRegion(0, 0, 60, 40), 2}, {strip, 0}, {strip, 2}, {strip, 1}, {strip, 2}};
+  QTest::newRow("an area in the middle of a band that runs on past it")
+      << QList<Repaint>{{QRegion(0, 0, 60, 40), 2}, {inner, 0}, {inner, 3}, {inner, 2}};
+  // Where the area's new rows match the band just above or below it, they join that band.
+  QTest::newRow("rows below a block painted like it, joining its band")
+      << QList<Repaint>{{big, 3}, {below, 0}, {QRegion(0, 24, 24, 16), 3}, {below, 0}};
+  QTest::newRow("an area reaching over painted and see-through pixels") << QList<Repaint>{
+      {big, 3}, {straddling, 1}, {straddling, 3}, {straddling, 0}, {straddling, 1}, {big, 0}};
+  QTest::newRow("an area of several pieces, in the rows of other shapes")
+      << QList<Repaint>{{beside, 3},        {big + QRegion(40, 22, 20, 10), 1},
+                        {inner + below, 2}, {big + QRegion(40, 22, 20, 10), 1},
+                        {inner + below, 3}, {beside, 0}};
+  // Many areas of one to three pieces anywhere, each taking any look, scattered dots among them.
+  QList<Repaint> scattered;
+  std::uint32_t seed = 271828;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  for (int i = 0; i < 300; ++i) {
+    QRegion area;
+    for (int n = 1 + next(3); n > 0; --n)
+      area += QRect(next(60) - 4, next(40) - 4, 1 + next(30), 1 + next(20));
+    scattered.append({area, next(5)});
+  }
+  QTest::newRow("areas of several pieces anywhere, any look, seeded") << scattered;
+  QTest::newRow("everything see-through, then all painted")
+      << QList<Repaint>{{QRegion(0, 0, 60, 40), 1},
+                        {QRegion(0, 0, 60, 40), 0},
+                        {QRegion(0, 0, 60, 40), 3},
+                        {inner, 0}};
 }
 
 void ShapeTest::repaintedAreasFollowThePicture() {
+  // After every repaint the shape is the picture's painted pixels, and the update says so
+  // whenever they changed.
   QFETCH(QList<Repaint>, repaints);
-  QImage looks[3];
+  QImage looks[5];
   for (QImage& look : looks) {
     look = QImage(60, 40, QImage::Format_ARGB32_Premultiplied);
     look.fill(Qt::transparent);
   }
+  looks[3].fill(Qt::black);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 60; ++x) {
       if (y % 4 < 2) looks[1].setPixel(x, y, qRgb(0, 0, 0));
       if (x % 4 < 2) looks[2].setPixel(x, y, qRgb(0, 0, 0));
+      if ((x * 7 + y * 13) % 5 < 2 || (x * y) % 11 == 3) looks[4].setPixel(x, y, qRgb(0, 0, 0));
     }
   QImage picture = looks[0];
   TSeeThroughShape shape;
   shape.Invalidate(QRegion(picture.rect()));
   shape.Update(picture, kKey);
+  int step = 0;
   for (const Repaint& r : repaints) {
     QPainter p(&picture);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(r.area.topLeft(), looks[r.look], r.area);
+    for (const QRect& piece : r.area.intersected(picture.rect()))
+      p.drawImage(piece.topLeft(), looks[r.look], piece);
     p.end();
-    shape.Invalidate(QRegion(r.area));
-    shape.Update(picture, kKey);
-    QCOMPARE(shape.Region(), PaintedRegion(picture, QRegion(picture.rect()), kKey));
+    const QRegion before = shape.Region();
+    shape.Invalidate(r.area);
+    const bool changed = shape.Update(picture, kKey);
+    // The same pixels, however the region bands them.
+    const QRegion expected = PaintedRegion(picture, QRegion(picture.rect()), kKey);
+    QVERIFY2(shape.Region().xored(expected).isEmpty(),
+             qPrintable(QStringLiteral("repaint %1").arg(step)));
+    if (!before.xored(expected).isEmpty()) QVERIFY(changed);
+    ++step;
   }
 }
 
@@ -424,36 +479,48 @@ void ShapeTest::labelText() {
 }
 
 void ShapeTest::hardenedEdges_data() {
+  // One pixel drawn into a row of eleven opaque ones: in the first four, the second four or the
+  // three left over, which are passed in groups of four or one by one.
   QTest::addColumn<QImage::Format>("format");
+  QTest::addColumn<int>("x");
   QTest::addColumn<QColor>("drawn");
   QTest::addColumn<QColor>("hardened");
   const auto pre = QImage::Format_ARGB32_Premultiplied;
   const QColor grey(137, 157, 137);
-  QTest::newRow("opaque stays") << pre << grey << grey;
+  QTest::newRow("opaque stays") << pre << 1 << grey << grey;
   QTest::newRow("untouched stays untouched")
-      << pre << QColor(Qt::transparent) << QColor(Qt::transparent);
+      << pre << 1 << QColor(Qt::transparent) << QColor(Qt::transparent);
   QTest::newRow("mostly covered: the colour drawn, opaque")
-      << pre << QColor(137, 157, 137, 200) << grey;
-  QTest::newRow("half covered counts as covered") << pre << QColor(137, 157, 137, 128) << grey;
+      << pre << 1 << QColor(137, 157, 137, 200) << grey;
+  QTest::newRow("half covered counts as covered") << pre << 1 << QColor(137, 157, 137, 128) << grey;
   QTest::newRow("less than half covered is cleared")
-      << pre << QColor(137, 157, 137, 127) << QColor(Qt::transparent);
-  QTest::newRow("faint shadow is cleared") << pre << QColor(0, 0, 0, 10) << QColor(Qt::transparent);
+      << pre << 1 << QColor(137, 157, 137, 127) << QColor(Qt::transparent);
+  QTest::newRow("faint shadow is cleared")
+      << pre << 1 << QColor(0, 0, 0, 10) << QColor(Qt::transparent);
+  QTest::newRow("faint shadow in the second four is cleared")
+      << pre << 7 << QColor(0, 0, 0, 10) << QColor(Qt::transparent);
+  QTest::newRow("mostly covered in the pixels left over after the fours")
+      << pre << 10 << QColor(137, 157, 137, 200) << grey;
   QTest::newRow("not premultiplied: the same")
-      << QImage::Format_ARGB32 << QColor(137, 157, 137, 200) << grey;
+      << QImage::Format_ARGB32 << 1 << QColor(137, 157, 137, 200) << grey;
+  QTest::newRow("not premultiplied, in the second four")
+      << QImage::Format_ARGB32 << 4 << QColor(137, 157, 137, 200) << grey;
   QTest::newRow("no alpha channel: left as it is")
-      << QImage::Format_RGB32 << QColor(137, 157, 137) << grey;
+      << QImage::Format_RGB32 << 1 << QColor(137, 157, 137) << grey;
 }
 
 void ShapeTest::hardenedEdges() {
   QFETCH(QImage::Format, format);
+  QFETCH(int, x);
   QFETCH(QColor, drawn);
   QFETCH(QColor, hardened);
-  QImage image(2, 1, format);
+  QImage image(11, 1, format);
   image.fill(Qt::black);
-  image.setPixelColor(1, 0, drawn);
+  image.setPixelColor(x, 0, drawn);
   HardenEdges(image);
-  QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
-  const QColor got = image.pixelColor(1, 0);
+  for (int i = 0; i < image.width(); ++i)
+    if (i != x) QCOMPARE(image.pixelColor(i, 0), QColor(Qt::black));
+  const QColor got = image.pixelColor(x, 0);
   // Unpremultiplying rounds: a level either way is the colour drawn.
   QVERIFY2(got.alpha() == hardened.alpha() &&
                (got.alpha() == 0 || (qAbs(got.red() - hardened.red()) <= 1 &&
