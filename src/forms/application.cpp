@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -98,10 +99,16 @@ class HardEdgedStyle : public QProxyStyle {
       return;
     }
     const QRectF area = toDevice.mapRect(QRectF(option->rect.adjusted(-2, -2, 2, 2)));
-    const QRect pixels(
+    QRect pixels(
         QPoint(static_cast<int>(std::floor(area.left())), static_cast<int>(std::floor(area.top()))),
         QPoint(static_cast<int>(std::ceil(area.right())) - 1,
                static_cast<int>(std::ceil(area.bottom())) - 1));
+    // Only what this paint can change: a text cursor's blink repaints a strip of a field, not
+    // its whole panel. (The system clip is in the device's pixels.)
+    if (const QPaintEngine* engine = painter->paintEngine(); engine != nullptr) {
+      const QRegion system = engine->systemClip();
+      if (!system.isEmpty()) pixels = pixels.intersected(system.boundingRect());
+    }
     if (pixels.isEmpty()) return;
     const qreal ratio = painter->device()->devicePixelRatioF();
     QImage picture(pixels.size(), QImage::Format_ARGB32_Premultiplied);
