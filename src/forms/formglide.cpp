@@ -122,8 +122,19 @@ bool FormGlide::ShapeStep(const SeeThroughStep& step) {
   // The shape Qt's picture gives is the rest of the window; the gliding picture joins it.
   server_->SetRest(step.after);
   UpdateArea();
-  // Qt may have painted over where the text lies: its pixels go up again.
   Step();
+  // Qt sends its new picture, which lacks the text, a moment after it painted: where that lies
+  // over the text, the text's pixels are copied again once Qt has sent it.
+  if (!recopyQueued_ && step.dirty.intersects(server_->ShownBox())) {
+    recopyQueued_ = true;
+    QMetaObject::invokeMethod(
+        window_,
+        [this] {
+          recopyQueued_ = false;
+          if (glider_ != nullptr && server_) server_->Repaint();
+        },
+        Qt::QueuedConnection);
+  }
   return true;
 }
 

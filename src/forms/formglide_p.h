@@ -78,4 +78,5 @@ class FormGlide {
   };
   Picture pictures_[2];
   bool queued_ = false;
+  bool recopyQueued_ = false;
 };

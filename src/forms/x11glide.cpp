@@ -240,6 +240,12 @@ void XGlidingPicture::Show(int look, QPoint at) {
   xcb_flush(c);
 }
 
+void XGlidingPicture::Repaint() {
+  if (XConnection() == nullptr || window_ == 0) return;
+  Copy(boxes_[0]);
+  xcb_flush(XConnection());
+}
+
 void XGlidingPicture::Copy(const QRect& within) {
   if (shown_ < 0) return;
   const Look& l = looks_[shown_];

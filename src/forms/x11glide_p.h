@@ -57,6 +57,8 @@ class XGlidingPicture {
   void Show(int look, QPoint at);
   // Only the rest of the shape.
   void Hide();
+  // Copies the look shown into the window again where it shows (Qt painted over it).
+  void Repaint();
   // The picture's pixels in the window's shape now (window device pixels; worked out when asked),
   // and its box.
   QRegion Shown() const;

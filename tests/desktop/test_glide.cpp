@@ -67,6 +67,8 @@ void GlideTest::init() {
   form = ShowForm();
   if (form->SeeThroughPath() != TSeeThroughPath::Shape)
     QSKIP("a compositing manager runs: the window takes its alpha path");
+  // No text cursor blinks: its repaints would hide a text not painted again after Qt's.
+  if (QWidget* focused = form->Window()->focusWidget()) focused->clearFocus();
   // In the clear below the settings, moved once: it glides from here on.
   form->LabHir->SetLeft(30);
   form->LabHir->SetTop(110);
@@ -85,6 +87,8 @@ void GlideTest::showsWhatTheLabelPaints_data() {
   QTest::newRow("bigger") << "bigger";
   QTest::newRow("half out of the window on the left") << "left";
   QTest::newRow("beneath the settings, their lines over it") << "beneath";
+  QTest::newRow("the whole window repainted by Qt") << "repaint";
+  QTest::newRow("beneath the settings, repainted by Qt") << "beneath repaint";
 }
 
 void GlideTest::showsWhatTheLabelPaints() {
@@ -112,17 +116,24 @@ void GlideTest::showsWhatTheLabelPaints() {
     label->Font()->SetSize(40);
   } else if (change == "left") {
     label->SetLeft(-label->Width() / 2);
-  } else if (change == "beneath") {
+  } else if (change == "repaint") {
+    QVERIFY(WaitUntil([&] { return Differences(*form, label, area).isEmpty(); }));
+    form->Window()->update();
+  } else if (change.startsWith("beneath")) {
     // Only beside the text field (which lies above and hides it) and clear of the bevel's lines
     // and the buttons, which must stay drawn over it: there they are looked at below.
     label->SetLeft(-10);
     label->SetTop(12);
     area = QRect(215, 0, form->ClientWidth() - 215, form->ClientHeight());
+    if (change.endsWith("repaint")) {
+      QVERIFY(WaitUntil([&] { return Differences(*form, label, area).isEmpty(); }));
+      form->Window()->update();
+    }
   }
   QString diff;
   QVERIFY2(WaitUntil([&] { return (diff = Differences(*form, label, area)).isEmpty(); }),
            qPrintable(diff));
-  if (change == "beneath") {
+  if (change.startsWith("beneath")) {
     // The bevel's etched line at the panel's left edge is drawn over the text.
     const QImage shot = GrabScreen();
     for (int y = 14; y < 40; y += 5)
