@@ -1036,6 +1036,13 @@ xcb_connection_t* XConnection() {
   return Connection();
 }
 
+void XSetRegion(unsigned int region, const QRegion& rects) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return;
+  const std::vector<xcb_rectangle_t> r = Rectangles(rects);
+  xcb_xfixes_set_region(c, region, static_cast<uint32_t>(r.size()), r.data());
+}
+
 bool XCompositorRunning() {
   xcb_connection_t* c = Connection();
   if (c == nullptr) return false;

@@ -109,3 +109,5 @@ bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool
 
 // Qt's X connection; nullptr off X.
 xcb_connection_t* XConnection();
+// Sets an XFixes region of the server to `rects`.
+void XSetRegion(unsigned int region, const QRegion& rects);

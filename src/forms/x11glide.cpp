@@ -14,19 +14,6 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-std::vector<xcb_rectangle_t> Rectangles(const QRegion& region) {
-  std::vector<xcb_rectangle_t> rects;
-  rects.reserve(static_cast<std::size_t>(region.rectCount()));
-  for (const QRect& r : region)
-    rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                     static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
-  return rects;
-}
-
-}  // namespace
-
 bool XGlidingPicture::Available(QWindow* window) {
   xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr) return false;
@@ -119,8 +106,7 @@ void XGlidingPicture::SetWindow(QWindow* window) {
 }
 
 void XGlidingPicture::SetRegion(uint32_t region, const QRegion& r) {
-  const std::vector<xcb_rectangle_t> rects = Rectangles(r);
-  xcb_xfixes_set_region(XConnection(), region, static_cast<uint32_t>(rects.size()), rects.data());
+  XSetRegion(region, r);
 }
 
 void XGlidingPicture::PutImage(uint32_t drawable, uint32_t gc, const QImage& image, QRect from,
