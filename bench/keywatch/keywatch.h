@@ -1,0 +1,76 @@
+#pragma once
+// Screen captures of one window every few milliseconds, on a thread and an X connection of their
+// own, so that what the window shows between two of its own steps is seen too. Each capture
+// counts the pixels near the window's key colour (within 12 levels on every channel), which must
+// never show, and the black pixels outside a rectangle of the window's own standing black (the
+// settings panel, whose fields and buttons are black-lined): with a text drawn in any colour but
+// black, a black pixel there is a hole shown black or a stale copy of the text.
+//
+// Captures are counted in rows: Begin starts the next row, and every capture belongs to the row
+// that was current when it was taken.
+
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct KeyWatchRow {
+  QString name;
+  long captures = 0;
+  long keyCaptures = 0, keyPixels = 0, keyMost = 0;
+  long blackCaptures = 0, blackPixels = 0, blackMost = 0;
+  // When the first capture with either came, in ms after the row began (-1: none).
+  long firstMs = -1;
+  bool Clean() const { return keyCaptures == 0 && blackCaptures == 0; }
+};
+
+class KeyWatch {
+ public:
+  static constexpr int kLevels = 12;
+  static bool NearKey(QRgb c, QRgb key = 0xC0DCC0);
+  static bool Black(QRgb c);
+
+  explicit KeyWatch(int everyMs = 5);
+  ~KeyWatch();
+  KeyWatch(const KeyWatch&) = delete;
+  KeyWatch& operator=(const KeyWatch&) = delete;
+
+  // Opens the connection to the display in DISPLAY and starts capturing; false where there is no
+  // display or no MIT-SHM.
+  bool Start();
+  void Stop();
+  // The window to capture (0: none, nothing is counted), and its rectangle of standing black in
+  // its own coordinates.
+  void Follow(uint32_t window, const QRect& standingBlack);
+  void Begin(const QString& row);
+  // The first captures with a finding are saved as PNG files PREFIX<row>-<n>.png (the key colour
+  // magenta, the black counted cyan), `most` of them per row.
+  void SaveTo(const QString& prefix, int most = 3);
+  std::vector<KeyWatchRow> Rows() const;
+  long Late() const { return late_; }
+
+ private:
+  void Loop();
+  bool Capture(std::vector<QRgb>& pixels, QRect& onScreen, QRect& black);
+
+  const int everyMs_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<long> late_{0};
+  mutable std::mutex mutex_;
+  uint32_t window_ = 0;
+  QRect standingBlack_;
+  std::vector<KeyWatchRow> rows_;
+  std::vector<long> rowStart_;  // ms on the monotonic clock
+  std::vector<int> saved_;
+  QString savePrefix_;
+  int saveMost_ = 0;
+  struct Connection;
+  Connection* x_ = nullptr;
+};

@@ -1,0 +1,351 @@
+#include "session.h"
+
+#include "tests/desktop/desktop.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace desktop;
+
+namespace {
+
+// A connection of the session's own, for the selections that say who runs.
+class XWatch {
+ public:
+  XWatch() : c_(xcb_connect(nullptr, nullptr)) {}
+  ~XWatch() { xcb_disconnect(c_); }
+  bool Owned(const char* name) {
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    if (atom == nullptr) return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom->atom), nullptr);
+    const bool owned = owner != nullptr && owner->owner != XCB_NONE;
+    std::free(atom);
+    std::free(owner);
+    return owned;
+  }
+  // The selection's owner now (0: none).
+  uint32_t Owner(const char* name) {
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    if (atom == nullptr) return 0;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom->atom), nullptr);
+    const uint32_t id = owner != nullptr ? owner->owner : 0;
+    std::free(atom);
+    std::free(owner);
+    return id;
+  }
+
+ private:
+  xcb_connection_t* c_;
+};
+
+bool Installed(const QString& program) {
+  return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+class Session {
+ public:
+  Session(const KeySessionOptions& options, KeyWatch& watch) : o_(options), watch_(watch) {}
+  ~Session() {
+    compositor_.reset();
+    form_.reset();
+  }
+  void Run();
+
+ private:
+  int Ms(int ms) const { return std::max(1, static_cast<int>(ms * o_.length)); }
+  void Row(const QString& name) { watch_.Begin(name); }
+  bool ShowTicker();
+  void CloseTicker();
+  bool StartCompositor(const QString& name);
+  void StopCompositor();
+  bool ReplaceWindowManager(const QString& name);
+  QLineEdit* Field(TEdit* edit) const { return edit->LineEdit(); }
+  // One key typed, accented letters too (which QTest's own key clicks take only as ASCII).
+  static void Type(QWidget* w, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
+
+  void Rows();
+  void CompositorRows(const QString& name);
+
+  const KeySessionOptions& o_;
+  KeyWatch& watch_;
+  XWatch x_;
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<QProcess> compositor_;
+  QString compositorName_;
+  std::unique_ptr<QProcess> wm_;
+};
+
+bool Session::ShowTicker() {
+  form_ = ShowForm(true);
+  if (!form_->Window()->isVisible()) return false;
+  // A red text: black outside the settings panel is then never the text's own.
+  form_->LabHir->Font()->SetColor(TColor(0x0000FF));
+  const QPoint client = form_->ClientWidget()->mapTo(form_->Window(), QPoint());
+  watch_.Follow(static_cast<uint32_t>(form_->Window()->winId()),
+                form_->Bevel1->BoundsRect().translated(client));
+  Spin(300);
+  return true;
+}
+
+void Session::CloseTicker() {
+  watch_.Follow(0, QRect());
+  form_.reset();
+  Spin(100);
+}
+
+bool Session::StartCompositor(const QString& name) {
+  if (!Installed(name)) return false;
+  compositor_ = std::make_unique<QProcess>();
+  compositorName_ = name;
+  if (name == QLatin1String("picom"))
+    compositor_->start(name, {QStringLiteral("--backend"), QStringLiteral("xrender"),
+                              QStringLiteral("--config"), QStringLiteral("/dev/null")});
+  else
+    compositor_->start(name, QStringList());
+  if (!compositor_->waitForStarted(5000)) return false;
+  return WaitUntil([&] { return x_.Owned("_NET_WM_CM_S0"); }, 10000);
+}
+
+void Session::StopCompositor() {
+  if (!compositor_) return;
+  compositor_->terminate();
+  if (!compositor_->waitForFinished(5000)) compositor_->kill();
+  compositor_->waitForFinished(5000);
+  compositor_.reset();
+  WaitUntil([&] { return !x_.Owned("_NET_WM_CM_S0"); }, 5000);
+}
+
+bool Session::ReplaceWindowManager(const QString& name) {
+  if (!Installed(name)) return false;
+  const uint32_t before = x_.Owner("WM_S0");
+  auto wm = std::make_unique<QProcess>();
+  QStringList args{QStringLiteral("--replace")};
+  if (name == QLatin1String("metacity")) args << QStringLiteral("--sm-disable");
+  wm->start(name, args);
+  if (!wm->waitForStarted(5000)) return false;
+  // The new one owns the screen's selection, and the ticker has its frame again.
+  const bool took = WaitUntil(
+      [&] {
+        const uint32_t now = x_.Owner("WM_S0");
+        return now != 0 && now != before;
+      },
+      10000);
+  // The one it replaced ends by itself; ours is kept until the next.
+  if (wm_ && !wm_->waitForFinished(5000)) wm_->kill();
+  wm_ = std::move(wm);
+  WaitUntil([&] { return form_->Window()->windowHandle()->frameMargins().top() > 0; }, 5000);
+  return took;
+}
+
+void Session::Rows() {
+  TForm1& f = *form_;
+  Row(QStringLiteral("gliding, untouched"));
+  Spin(Ms(2000));
+
+  // The text field: at first the timer still runs at the layout's interval, 500 ms.
+  QLineEdit* text = Field(f.EdSzoveg);
+  text->setFocus();
+  text->end(false);
+  Row(QStringLiteral("caption typed, a key every 300 ms"));
+  const QString word = QStringLiteral("x hírek Ő");
+  for (int i = 0; i < std::max(4, Ms(8)); ++i) {
+    Type(text, word.at(i % word.size()));
+    Spin(300);
+  }
+  Row(QStringLiteral("caption typed in bursts"));
+  for (int i = 0; i < std::max(2, Ms(4)); ++i) {
+    for (int k = 0; k < 4; ++k) {
+      Type(text, word.at((i + k) % word.size()));
+      Spin(30);
+    }
+    QTest::keyClick(text, Qt::Key_Backspace);
+    Spin(400);
+  }
+  Row(QStringLiteral("caption cleared and typed again"));
+  text->selectAll();
+  QTest::keyClick(text, Qt::Key_Delete);
+  Spin(300);
+  for (QChar c : QStringLiteral("Hírfutár")) Type(text, c);
+  Spin(Ms(500));
+
+  Row(QStringLiteral("size stepped"));
+  QWidget* size = f.SeMeret->FocusWidget();
+  size->setFocus();
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(size, Qt::Key_Up);
+    Spin(Ms(150));
+  }
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(size, Qt::Key_Down);
+    Spin(Ms(150));
+  }
+
+  Row(QStringLiteral("colour changed"));
+  const TColor colours[] = {TColor(0xC00000), TColor(0x000080), TColor(0x0080FF), TColor(0x0000FF)};
+  int next = 0;
+  TColorDialog::TestAnswer = [&](TColor) -> std::optional<TColor> {
+    return colours[next++ % 4];
+  };
+  for (int i = 0; i < 8; ++i) {
+    QTest::mouseClick(f.BbSzin->Widget(), Qt::LeftButton);
+    Spin(Ms(250));
+  }
+  TColorDialog::TestAnswer = nullptr;
+
+  // From here on the text glides at its usual 50 ms.
+  f.UdSebes->SetPosition(-5);
+  Row(QStringLiteral("pointer on the text"));
+  for (int i = 0; i < 4; ++i) {
+    QCursor::setPos(OnScreen(f, f.LabHir->BoundsRect().center()));
+    Spin(Ms(300));
+    PointerAway();
+    Spin(Ms(200));
+  }
+
+  Row(QStringLiteral("standing, blinking"));
+  QTest::mouseClick(f.BbStop->Widget(), Qt::LeftButton);
+  Spin(Ms(3500));
+  Row(QStringLiteral("paused and resumed"));
+  f.UdSebes->SetPosition(-5);
+  for (int i = 0; i < 3; ++i) {
+    f.SbPause->Click();
+    Spin(Ms(400));
+    f.SbPause->Click();
+    Spin(Ms(400));
+  }
+
+  Row(QStringLiteral("beneath the settings"));
+  f.UdSebes->SetPosition(-20);
+  {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < Ms(4000)) {
+      if (f.LabHir->Top() != 20) f.LabHir->SetTop(20);
+      Spin(20);
+    }
+  }
+  f.UdSebes->SetPosition(-5);
+  text->setFocus();
+}
+
+void Session::CompositorRows(const QString& name) {
+  // The ticker made while the compositing manager runs: its window has an alpha channel.
+  if (!StartCompositor(name)) return;
+  if (!ShowTicker()) return;
+  Row(QStringLiteral("made under %1, gliding").arg(name));
+  Spin(Ms(1500));
+  for (int round = 1; round <= 2; ++round) {
+    const QString again = round == 1 ? QString() : QStringLiteral(" again");
+    Row(QStringLiteral("%1 stopped%2").arg(name, again));
+    StopCompositor();
+    Spin(Ms(2500));
+    Row(QStringLiteral("%1 back%2").arg(name, again));
+    StartCompositor(name);
+    Spin(Ms(3000));
+  }
+  if (o_.windowManagers && Installed(QStringLiteral("metacity"))) {
+    StopCompositor();
+    Row(QStringLiteral("made under %1: metacity, openbox, metacity").arg(name));
+    ReplaceWindowManager(QStringLiteral("metacity"));
+    Spin(Ms(1500));
+    ReplaceWindowManager(QStringLiteral("openbox"));
+    Spin(Ms(1500));
+    ReplaceWindowManager(QStringLiteral("metacity"));
+    Spin(Ms(1500));
+    ReplaceWindowManager(QStringLiteral("openbox"));
+    Spin(Ms(500));
+  }
+  CloseTicker();
+  StopCompositor();
+}
+
+void Session::Run() {
+  if (Installed(QStringLiteral("hsetroot")))
+    QProcess::execute(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#3050a0")});
+  // The ticker made without a compositing manager: the shape path.
+  if (!ShowTicker()) return;
+  Rows();
+  if (o_.compositors) {
+    for (const QString& name : {QStringLiteral("xcompmgr"), QStringLiteral("picom")}) {
+      if (!Installed(name)) continue;
+      Row(QStringLiteral("%1 comes and goes over the shape path").arg(name));
+      const int rounds = name == QLatin1String("picom") ? o_.picomRounds : 2;
+      for (int i = 0; i < rounds; ++i) {
+        StartCompositor(name);
+        Spin(Ms(800));
+        StopCompositor();
+        Spin(Ms(300));
+      }
+    }
+  }
+  if (o_.windowManagers && Installed(QStringLiteral("metacity"))) {
+    Row(QStringLiteral("window manager replaced: metacity, openbox"));
+    ReplaceWindowManager(QStringLiteral("metacity"));
+    Spin(Ms(1500));
+    ReplaceWindowManager(QStringLiteral("openbox"));
+    Spin(Ms(1500));
+  }
+  CloseTicker();
+  if (o_.compositors)
+    for (const QString& name : {QStringLiteral("xcompmgr"), QStringLiteral("picom")})
+      CompositorRows(name);
+}
+
+}  // namespace
+
+std::vector<KeyWatchRow> RunKeySession(const KeySessionOptions& options) {
+  KeyWatch watch(5);
+  if (!watch.Start()) {
+    qWarning("keywatch: no display or no MIT-SHM");
+    return {};
+  }
+  if (!options.savePrefix.isEmpty()) watch.SaveTo(options.savePrefix);
+  {
+    Session session(options, watch);
+    session.Run();
+  }
+  watch.Stop();
+  return watch.Rows();
+}
+
+QString KeySessionTable(const std::vector<KeyWatchRow>& rows) {
+  QString out = QStringLiteral(
+      "%1 %2 %3 %4 %5 %6 %7 %8\n")
+                    .arg(QStringLiteral("row"), -52)
+                    .arg(QStringLiteral("captures"), 8)
+                    .arg(QStringLiteral("key"), 6)
+                    .arg(QStringLiteral("key px"), 8)
+                    .arg(QStringLiteral("most"), 6)
+                    .arg(QStringLiteral("black"), 6)
+                    .arg(QStringLiteral("black px"), 8)
+                    .arg(QStringLiteral("most"), 6);
+  for (const KeyWatchRow& r : rows)
+    out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%9\n")
+               .arg(r.name, -52)
+               .arg(r.captures, 8)
+               .arg(r.keyCaptures, 6)
+               .arg(r.keyPixels, 8)
+               .arg(r.keyMost, 6)
+               .arg(r.blackCaptures, 6)
+               .arg(r.blackPixels, 8)
+               .arg(r.blackMost, 6)
+               .arg(r.firstMs >= 0 ? QStringLiteral("  (first after %1 ms)").arg(r.firstMs)
+                                   : QString());
+  return out;
+}
