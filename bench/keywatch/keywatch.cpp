@@ -101,10 +101,11 @@ void KeyWatch::Follow(uint32_t window, const QRect& standingBlack) {
   standingBlack_ = standingBlack;
 }
 
-void KeyWatch::Begin(const QString& row) {
+void KeyWatch::Begin(const QString& row, bool moment) {
   std::lock_guard<std::mutex> lock(mutex_);
   KeyWatchRow r;
   r.name = row;
+  r.moment = moment;
   rows_.push_back(r);
   rowStart_.push_back(NowMs());
   saved_.push_back(0);
@@ -191,6 +192,7 @@ void KeyWatch::Loop() {
         row.keyMost = std::max(row.keyMost, key);
         row.blackMost = std::max(row.blackMost, dark);
         if ((key > 0 || dark > 0) && row.firstMs < 0) row.firstMs = when - rowStart_.back();
+        if (key > 0 || dark > 0) row.lastMs = when - rowStart_.back();
         if ((key > 0 || dark > 0) && !savePrefix_.isEmpty() && saved_.back() < saveMost_) {
           QImage shot(w, h, QImage::Format_RGB32);
           for (int y = 0; y < h; ++y) {

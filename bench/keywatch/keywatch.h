@@ -22,11 +22,14 @@
 
 struct KeyWatchRow {
   QString name;
+  // The row measures a moment the X server imposes (a compositing manager starting or stopping
+  // beneath a window with an alpha channel): black is counted there, not forbidden.
+  bool moment = false;
   long captures = 0;
   long keyCaptures = 0, keyPixels = 0, keyMost = 0;
   long blackCaptures = 0, blackPixels = 0, blackMost = 0;
-  // When the first capture with either came, in ms after the row began (-1: none).
-  long firstMs = -1;
+  // When the first and the last capture with either came, in ms after the row began (-1: none).
+  long firstMs = -1, lastMs = -1;
   bool Clean() const { return keyCaptures == 0 && blackCaptures == 0; }
 };
 
@@ -48,7 +51,7 @@ class KeyWatch {
   // The window to capture (0: none, nothing is counted), and its rectangle of standing black in
   // its own coordinates.
   void Follow(uint32_t window, const QRect& standingBlack);
-  void Begin(const QString& row);
+  void Begin(const QString& row, bool moment = false);
   // The first captures with a finding are saved as PNG files PREFIX<row>-<n>.png (the key colour
   // magenta, the black counted cyan), `most` of them per row.
   void SaveTo(const QString& prefix, int most = 3);

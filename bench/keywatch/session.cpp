@@ -65,6 +65,7 @@ class Session {
  private:
   int Ms(int ms) const { return std::max(1, static_cast<int>(ms * o_.length)); }
   void Row(const QString& name) { watch_.Begin(name); }
+  void Moment(const QString& name) { watch_.Begin(name, true); }
   bool ShowTicker();
   void CloseTicker();
   bool StartCompositor(const QString& name);
@@ -105,6 +106,8 @@ bool Session::ShowTicker() {
 
 void Session::CloseTicker() {
   watch_.Follow(0, QRect());
+  // A capture under way ends before the window goes.
+  Spin(30);
   form_.reset();
   Spin(100);
 }
@@ -252,24 +255,34 @@ void Session::CompositorRows(const QString& name) {
   Spin(Ms(1500));
   for (int round = 1; round <= 2; ++round) {
     const QString again = round == 1 ? QString() : QStringLiteral(" again");
-    Row(QStringLiteral("%1 stopped%2").arg(name, again));
+    // The moment the X server itself imposes: from the compositing manager's end until the
+    // window has taken the shape path, its holes show black (on the alpha path the window has no
+    // bounding shape: KWin would take its frame away).
+    Moment(QStringLiteral("%1 stopping%2").arg(name, again));
     StopCompositor();
-    Spin(Ms(2500));
-    Row(QStringLiteral("%1 back%2").arg(name, again));
+    Spin(200);
+    Row(QStringLiteral("%1 stopped%2").arg(name, again));
+    Spin(Ms(2300));
+    // And the compositing manager's own start, until it shows the window it redirected.
+    Moment(QStringLiteral("%1 starting%2").arg(name, again));
     StartCompositor(name);
+    Spin(300);
+    Row(QStringLiteral("%1 back%2").arg(name, again));
     Spin(Ms(3000));
   }
   if (o_.windowManagers && Installed(QStringLiteral("metacity"))) {
+    // Metacity composites by itself: a window manager that comes or goes is a compositing
+    // manager that starts or stops, each with its moment.
     StopCompositor();
-    Row(QStringLiteral("made under %1: metacity, openbox, metacity").arg(name));
-    ReplaceWindowManager(QStringLiteral("metacity"));
-    Spin(Ms(1500));
-    ReplaceWindowManager(QStringLiteral("openbox"));
-    Spin(Ms(1500));
-    ReplaceWindowManager(QStringLiteral("metacity"));
-    Spin(Ms(1500));
-    ReplaceWindowManager(QStringLiteral("openbox"));
-    Spin(Ms(500));
+    Spin(300);
+    for (const QString& wm : {QStringLiteral("metacity"), QStringLiteral("openbox"),
+                              QStringLiteral("metacity"), QStringLiteral("openbox")}) {
+      Moment(QStringLiteral("made under %1: %2 replaces the window manager").arg(name, wm));
+      ReplaceWindowManager(wm);
+      Spin(300);
+      Row(QStringLiteral("made under %1: under %2").arg(name, wm));
+      Spin(Ms(1500));
+    }
   }
   CloseTicker();
   StopCompositor();
@@ -325,9 +338,8 @@ std::vector<KeyWatchRow> RunKeySession(const KeySessionOptions& options) {
 }
 
 QString KeySessionTable(const std::vector<KeyWatchRow>& rows) {
-  QString out = QStringLiteral(
-      "%1 %2 %3 %4 %5 %6 %7 %8\n")
-                    .arg(QStringLiteral("row"), -52)
+  QString out = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                    .arg(QStringLiteral("row (* the server's moment)"), -62)
                     .arg(QStringLiteral("captures"), 8)
                     .arg(QStringLiteral("key"), 6)
                     .arg(QStringLiteral("key px"), 8)
@@ -337,7 +349,7 @@ QString KeySessionTable(const std::vector<KeyWatchRow>& rows) {
                     .arg(QStringLiteral("most"), 6);
   for (const KeyWatchRow& r : rows)
     out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%9\n")
-               .arg(r.name, -52)
+               .arg(r.moment ? r.name + QStringLiteral(" *") : r.name, -62)
                .arg(r.captures, 8)
                .arg(r.keyCaptures, 6)
                .arg(r.keyPixels, 8)
@@ -345,7 +357,8 @@ QString KeySessionTable(const std::vector<KeyWatchRow>& rows) {
                .arg(r.blackCaptures, 6)
                .arg(r.blackPixels, 8)
                .arg(r.blackMost, 6)
-               .arg(r.firstMs >= 0 ? QStringLiteral("  (first after %1 ms)").arg(r.firstMs)
-                                   : QString());
+               .arg(r.firstMs >= 0
+                        ? QStringLiteral("  (from %1 to %2 ms)").arg(r.firstMs).arg(r.lastMs)
+                        : QString());
   return out;
 }

@@ -159,8 +159,17 @@ void SeeThroughWindow::SetPath(TSeeThroughPath path) {
   // The fonts and colours of the path's look: the controls draw again, and the whole window's
   // shape is read again once they have.
   SetSeeThroughLook(path == TSeeThroughPath::Alpha, key_);
-  window_->update();
+  RepaintAll();
   InvalidateAll();
+}
+
+void SeeThroughWindow::RepaintAll() {
+  // Every widget of the window, not the window alone: Qt repaints a widget that paints all its
+  // pixels itself (the client area) only where that widget was marked, and the look's
+  // background (opaque key colour, or transparent) must reach every pixel of the picture.
+  window_->update();
+  for (QWidget* w : window_->findChildren<QWidget*>())
+    if (!w->isWindow()) w->update();
 }
 
 void SeeThroughWindow::CompositorChanged(bool running) {

@@ -89,6 +89,8 @@ class SeeThroughWindow : public QObject {
   // a child of it was shown, hidden, moved or resized over that region, which is painted next.
   void NoteRepaint(QWidget* widget, const QRegion& region, bool painted);
   void SetPath(TSeeThroughPath path);
+  // The whole picture painted again, every widget of it.
+  void RepaintAll();
   void CompositorChanged(bool running);
   void ScheduleUpdate();
   // One step: the dirty areas read again, and the shape handed on if it changed. Taken as soon

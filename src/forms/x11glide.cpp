@@ -28,12 +28,16 @@ bool XGlidingPicture::Available(QWindow* window) {
   return fixes2 && !XWindowHasAlpha(window);
 }
 
-// The Expose events inside the picture's last two places are answered here: Qt's answer (its
-// own picture of the window, which lacks the gliding picture) would wipe the text out. Most come
-// a moment after a step, when the window manager takes the step's new shape onto its frame: the
+// While the picture is shown the window's Expose events are answered here: Qt's answer (its own
+// picture of the window, which lacks the gliding picture) would wipe the text out. Most come a
+// moment after a step, when the window manager takes the step's new shape onto its frame: the
 // pixels that joined the window's shape were not yet in the frame's and could not be painted then.
-// (The server sends a region of many pieces as the one box round them.) Any other Expose (a map,
-// a resize) reaches Qt.
+// Others reach over the settings (the server sends a region of many pieces as the one box round
+// them) or over the whole window (a compositing manager that starts). The answer is what Qt's
+// would have been but for the text: what Qt painted, from Qt's own picture, and the gliding
+// picture over it. Qt must not see any of them: on one it takes every Expose of the window still
+// queued, those over the text too, and answers them all itself. Until Qt has the window exposed
+// (a map after a minimise, say), they are Qt's: it paints then.
 class XGlidingPicture::ExposeFilter : public QAbstractNativeEventFilter {
  public:
   explicit ExposeFilter(XGlidingPicture* owner) : owner_(owner) {}
@@ -42,10 +46,10 @@ class XGlidingPicture::ExposeFilter : public QAbstractNativeEventFilter {
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
     if ((e->response_type & 0x7F) != XCB_EXPOSE) return false;
     const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
-    if (x->window != owner_->window_) return false;
-    const QRect r(x->x, x->y, x->width, x->height);
-    if (!owner_->boxes_[0].contains(r) && !owner_->boxes_[1].contains(r)) return false;
-    owner_->Exposed(r);
+    if (x->window != owner_->window_ || owner_->qwindow_ == nullptr ||
+        !owner_->qwindow_->isExposed())
+      return false;
+    owner_->Exposed(QRect(x->x, x->y, x->width, x->height));
     return true;
   }
 
@@ -79,6 +83,7 @@ void XGlidingPicture::Free() {
   boxes_[0] = boxes_[1] = QRect();
   shown_ = -1;
   window_ = 0;
+  qwindow_ = nullptr;
   gc_ = plainGc_ = rest_ = area_ = visible_ = copy_ = shape_ = 0;
   restKnown_ = areaKnown_ = false;
   restSent_ = areaSent_ = QRegion();
@@ -89,6 +94,7 @@ void XGlidingPicture::SetWindow(QWindow* window) {
   xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr) return;
   window_ = static_cast<uint32_t>(window->winId());
+  qwindow_ = window;
   xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr);
   depth_ = g != nullptr ? g->depth : 24;
   std::free(g);

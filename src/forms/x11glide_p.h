@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -45,9 +46,9 @@ class XGlidingPicture {
   // show (not under windowed controls, inside the client area), in window device pixels.
   void SetRest(const QRegion& rest);
   void SetShowArea(const QRegion& area);
-  // The window was exposed where the picture lies (the shape grew there, the window manager's
-  // frame took a new shape, a window above went): the picture is copied there again, and this
-  // is told the part of the rest to paint again (rest pixels, window device pixels).
+  // The window was exposed (the shape grew there, the window manager's frame took a new shape, a
+  // window above went): the picture is copied there again, and this is told the part of the rest
+  // to paint again (rest pixels, window device pixels).
   std::function<void(const QRegion& rest)> RestExposed;
   // Paints part of the rest from Qt's picture of the window (device pixels).
   void PaintRest(const QImage& picture, const QRegion& area);
@@ -81,6 +82,7 @@ class XGlidingPicture {
   void PutImage(uint32_t drawable, uint32_t gc, const QImage& image, QRect from, QPoint to);
 
   uint32_t window_ = 0;
+  QPointer<QWindow> qwindow_;
   int depth_ = 0;
   uint32_t gc_ = 0, plainGc_ = 0;
   uint32_t rest_ = 0, area_ = 0, visible_ = 0, copy_ = 0, shape_ = 0;
