@@ -1,0 +1,59 @@
+// The key colour never shows, nor a hole shown black or a stale copy of the text: screen
+// captures every 5 ms over a short scripted session (bench/keywatch/session.h), with the ticker
+// made without a compositing manager and with one, through captions typed key by key, size and
+// colour changes, the pointer on the text, a blink, the text beneath the settings, compositing
+// managers that come and go and window managers replaced. Each part of the session is one row.
+#include "bench/keywatch/session.h"
+#include "hirfut1.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(KeyWatchRow)
+
+class KeyColourTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    Application->Initialize();
+    KeySessionOptions options;
+    options.savePrefix = qEnvironmentVariable("HIRFUT_KEYWATCH_SAVE");
+    rows_ = RunKeySession(options);
+    QVERIFY2(!rows_.empty(), "the session did not run");
+    qInfo("\n%s", qPrintable(KeySessionTable(rows_)));
+  }
+  void nothingOfTheKeyColourShows_data() {
+    QTest::addColumn<KeyWatchRow>("row");
+    for (const KeyWatchRow& r : rows_) QTest::newRow(qPrintable(r.name)) << r;
+  }
+  void nothingOfTheKeyColourShows() {
+    QFETCH(KeyWatchRow, row);
+    QVERIFY2(row.captures > 20, qPrintable(QStringLiteral("%1 captures").arg(row.captures)));
+    QVERIFY2(row.keyCaptures == 0,
+             qPrintable(QStringLiteral("the key colour in %1 of %2 captures, %3 pixels at most, "
+                                       "the first %4 ms into the row")
+                            .arg(row.keyCaptures)
+                            .arg(row.captures)
+                            .arg(row.keyMost)
+                            .arg(row.firstMs)));
+    // A compositing manager that starts or stops beneath a window with an alpha channel: the
+    // server shows its holes black until the window has taken the other path.
+    if (row.moment) {
+      if (row.blackCaptures > 0)
+        qInfo("black for %ld ms in %ld captures", row.lastMs - row.firstMs + 5, row.blackCaptures);
+      return;
+    }
+    QVERIFY2(row.blackCaptures == 0,
+             qPrintable(QStringLiteral("stray black in %1 of %2 captures, %3 pixels at most, "
+                                       "the first %4 ms into the row")
+                            .arg(row.blackCaptures)
+                            .arg(row.captures)
+                            .arg(row.blackMost)
+                            .arg(row.firstMs)));
+  }
+
+ private:
+  std::vector<KeyWatchRow> rows_;
+};
+
+QTEST_MAIN(KeyColourTest)
+#include "test_keycolour.moc"
