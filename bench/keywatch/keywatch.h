@@ -22,8 +22,10 @@
 
 struct KeyWatchRow {
   QString name;
-  // The row measures a moment the X server imposes (a compositing manager starting or stopping
-  // beneath a window with an alpha channel): black is counted there, not forbidden.
+  // Black is counted in the row, not forbidden: a compositing manager starts or stops beneath a
+  // window with an alpha channel (the moment the X server shows its holes black), or none runs
+  // and the X server composites that window itself (its pixels reach the screen after its
+  // shape, and a step can show black for a capture).
   bool moment = false;
   long captures = 0;
   long keyCaptures = 0, keyPixels = 0, keyMost = 0;

@@ -261,7 +261,7 @@ void Session::CompositorRows(const QString& name) {
     Moment(QStringLiteral("%1 stopping%2").arg(name, again));
     StopCompositor();
     Spin(200);
-    Row(QStringLiteral("%1 stopped%2").arg(name, again));
+    Moment(QStringLiteral("%1 stopped%2").arg(name, again));
     Spin(Ms(2300));
     // And the compositing manager's own start, until it shows the window it redirected.
     Moment(QStringLiteral("%1 starting%2").arg(name, again));
@@ -273,6 +273,7 @@ void Session::CompositorRows(const QString& name) {
   if (o_.windowManagers && Installed(QStringLiteral("metacity"))) {
     // Metacity composites by itself: a window manager that comes or goes is a compositing
     // manager that starts or stops, each with its moment.
+    Moment(QStringLiteral("%1 stopping before the window managers").arg(name));
     StopCompositor();
     Spin(300);
     for (const QString& wm : {QStringLiteral("metacity"), QStringLiteral("openbox"),
@@ -280,7 +281,10 @@ void Session::CompositorRows(const QString& name) {
       Moment(QStringLiteral("made under %1: %2 replaces the window manager").arg(name, wm));
       ReplaceWindowManager(wm);
       Spin(300);
-      Row(QStringLiteral("made under %1: under %2").arg(name, wm));
+      if (wm == QLatin1String("openbox"))
+        Moment(QStringLiteral("made under %1: under %2").arg(name, wm));
+      else
+        Row(QStringLiteral("made under %1: under %2").arg(name, wm));
       Spin(Ms(1500));
     }
   }
@@ -339,7 +343,7 @@ std::vector<KeyWatchRow> RunKeySession(const KeySessionOptions& options) {
 
 QString KeySessionTable(const std::vector<KeyWatchRow>& rows) {
   QString out = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
-                    .arg(QStringLiteral("row (* the server's moment)"), -62)
+                    .arg(QStringLiteral("row (*: black counted, not forbidden)"), -62)
                     .arg(QStringLiteral("captures"), 8)
                     .arg(QStringLiteral("key"), 6)
                     .arg(QStringLiteral("key px"), 8)

@@ -4,6 +4,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
 #include <QWindow>
 
 #include <xcb/shape.h>
@@ -46,11 +49,26 @@ class XGlidingPicture::ExposeFilter : public QAbstractNativeEventFilter {
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
     if ((e->response_type & 0x7F) != XCB_EXPOSE) return false;
     const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
-    if (x->window != owner_->window_ || owner_->qwindow_ == nullptr ||
-        !owner_->qwindow_->isExposed())
-      return false;
+    if (x->window != owner_->window_ || owner_->qwindow_ == nullptr) return false;
+    if (!owner_->qwindow_->isExposed()) return false;
     owner_->Exposed(QRect(x->x, x->y, x->width, x->height));
     return true;
+  }
+
+ private:
+  XGlidingPicture* owner_;
+};
+
+// An Expose that Qt answers (the window shown again after it was hidden, or framed by a new
+// window manager) is answered from Qt's own picture, which lacks the text: the text is copied
+// again once Qt has.
+class XGlidingPicture::QtExposeWatch : public QObject {
+ public:
+  explicit QtExposeWatch(XGlidingPicture* owner) : owner_(owner) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Expose && owner_->shown_ >= 0)
+      QMetaObject::invokeMethod(this, [o = owner_] { o->Repaint(); }, Qt::QueuedConnection);
+    return false;
   }
 
  private:
@@ -80,6 +98,7 @@ void XGlidingPicture::Free() {
   if (filter_ && QCoreApplication::instance() != nullptr)
     QCoreApplication::instance()->removeNativeEventFilter(filter_.get());
   filter_.reset();
+  qtExposeWatch_.reset();
   boxes_[0] = boxes_[1] = QRect();
   shown_ = -1;
   window_ = 0;
@@ -108,6 +127,8 @@ void XGlidingPicture::SetWindow(QWindow* window) {
     xcb_xfixes_create_region(c, *r, 0, nullptr);
   }
   filter_ = std::make_unique<ExposeFilter>(this);
+  qtExposeWatch_ = std::make_unique<QtExposeWatch>(this);
+  window->installEventFilter(qtExposeWatch_.get());
   QCoreApplication::instance()->installNativeEventFilter(filter_.get());
 }
 

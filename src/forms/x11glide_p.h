@@ -74,6 +74,7 @@ class XGlidingPicture {
     int width = 0, height = 0;
   };
   class ExposeFilter;
+  class QtExposeWatch;
   void Free();
   void Exposed(const QRect& rect);
   // Copies the look shown into the window, within its visible part and the box `within`.
@@ -93,4 +94,5 @@ class XGlidingPicture {
   QRect boxes_[2];
   int shown_ = -1;  // the look shown, -1 for none
   std::unique_ptr<ExposeFilter> filter_;
+  std::unique_ptr<QtExposeWatch> qtExposeWatch_;
 };

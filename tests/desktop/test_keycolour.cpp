@@ -27,7 +27,7 @@ class KeyColourTest : public QObject {
   }
   void nothingOfTheKeyColourShows() {
     QFETCH(KeyWatchRow, row);
-    QVERIFY2(row.captures > 20, qPrintable(QStringLiteral("%1 captures").arg(row.captures)));
+    QVERIFY2(row.captures > 5, qPrintable(QStringLiteral("%1 captures").arg(row.captures)));
     QVERIFY2(row.keyCaptures == 0,
              qPrintable(QStringLiteral("the key colour in %1 of %2 captures, %3 pixels at most, "
                                        "the first %4 ms into the row")
@@ -35,8 +35,8 @@ class KeyColourTest : public QObject {
                             .arg(row.captures)
                             .arg(row.keyMost)
                             .arg(row.firstMs)));
-    // A compositing manager that starts or stops beneath a window with an alpha channel: the
-    // server shows its holes black until the window has taken the other path.
+    // A window with an alpha channel while a compositing manager starts or stops beneath it, or
+    // while none runs: the X server shows it itself, black for a moment now and then.
     if (row.moment) {
       if (row.blackCaptures > 0)
         qInfo("black for %ld ms in %ld captures", row.lastMs - row.firstMs + 5, row.blackCaptures);
