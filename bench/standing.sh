@@ -19,6 +19,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source-path=SCRIPTDIR/.. source=tools/children.sh disable=SC1091
 . "$here/tools/children.sh"
+# Figures are printed with a decimal point whatever the locale: awk follows LC_NUMERIC.
+awk() { LC_ALL=C command awk "$@"; }
 mode=callgrind
 if [ "${1:-}" = --cpu ]; then
   mode=cpu

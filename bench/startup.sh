@@ -11,6 +11,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source-path=SCRIPTDIR/.. source=tools/children.sh disable=SC1091
 . "$here/tools/children.sh"
+# Figures are written and read with a decimal point whatever the locale: awk follows LC_NUMERIC.
+awk() { LC_ALL=C command awk "$@"; }
 build=$here/build
 n=${1:-15}
 program=${2:-$build/src/hirfut}

@@ -13,6 +13,8 @@
 # Whatever it started is ended when it ends, is interrupted or fails (tools/children.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# Figures are written and read with a decimal point whatever the locale: awk follows LC_NUMERIC.
+awk() { LC_ALL=C command awk "$@"; }
 seconds=${HIRFUT_SOAK_SECONDS:-600}
 sample=60
 if [ "${1:-}" = "--short" ]; then
