@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Qt has taken on the user's locale; the figures are printed with a decimal point, as the
+  // scripts that read them (bench/run.sh) and the other benchmarks print theirs.
+  std::setlocale(LC_NUMERIC, "C");
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   Application->Initialize();
   auto form = MakeForm();

@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -21,6 +22,9 @@ void Row(const char* what, int steps, Clock::duration elapsed, std::uint64_t all
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Qt has taken on the user's locale; the figures are printed with a decimal point, as the
+  // scripts that read them (bench/run.sh) and the other benchmarks print theirs.
+  std::setlocale(LC_NUMERIC, "C");
   Application->Initialize();
   auto form = MakeForm();
   form->Timer1->SetEnabled(false);  // steps are driven by hand

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -75,6 +76,9 @@ Figures Measure(TForm1& form, int length, int rounds, int top) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Qt has taken on the user's locale; the figures are printed with a decimal point, as the
+  // scripts that read them (bench/run.sh) and the other benchmarks print theirs.
+  std::setlocale(LC_NUMERIC, "C");
   const bool instructions = argc > 1 && std::strcmp(argv[1], "--instructions") == 0;
   if (instructions) --argc, ++argv;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;

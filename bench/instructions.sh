@@ -4,14 +4,18 @@
 # comparing one change with the next. Runs on a virtual display of its own.
 #
 #   bash bench/instructions.sh [ROUNDS]     (ROUNDS * 10 ticks per place; default 10)
+# Whatever it started is ended when it ends, is interrupted or fails (tools/children.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR/.. source=tools/children.sh disable=SC1091
+. "$here/tools/children.sh"
 build=$here/build
 rounds=${1:-10}
 command -v valgrind >/dev/null || { echo "bench/instructions.sh: valgrind is not installed" >&2; exit 1; }
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-bash "$here/tools/xvfb-run.sh" valgrind --tool=callgrind --callgrind-out-file="$tmp/cg" \
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'rm -rf "$tmp"'
+interruptible bash "$here/tools/xvfb-run.sh" valgrind --tool=callgrind --callgrind-out-file="$tmp/cg" \
   "$build/bench/bench_tick" --instructions "$rounds" >"$tmp/log" 2>&1 || { cat "$tmp/log" >&2; exit 1; }
 ticks=$((rounds * 10))
 printf '%-14s %16s\n' place "instructions/tick"

@@ -18,8 +18,13 @@
 # takes its alpha path) and adds its CPU share in the same window as a column.
 # Where tickr (Debian's GTK feed ticker) is installed, it runs too, gliding a line 5 px every
 # 50 ms, as the desktop ticker without see-through to compare with.
+# Whatever it started is ended when it ends, is interrupted or fails (tools/children.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR/.. source=tools/children.sh disable=SC1091
+. "$here/tools/children.sh"
+# Figures are written and read with a decimal point whatever the locale: awk follows LC_NUMERIC.
+awk() { LC_ALL=C command awk "$@"; }
 build=$here/build
 seconds=30
 repeats=2
@@ -39,6 +44,10 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+case "$compositor" in
+  "" | xcompmgr | picom) ;;
+  *) echo "bench/run.sh: unknown compositor $compositor (xcompmgr or picom)" >&2; exit 2 ;;
+esac
 
 # The benchmarks are off by default: the preset "bench" turns them on in build/.
 if [ ! -x "$build/bench/mapwait" ] || [ ! -x "$build/tools/cmowner" ]; then
@@ -46,6 +55,8 @@ if [ ! -x "$build/bench/mapwait" ] || [ ! -x "$build/tools/cmowner" ]; then
 fi
 
 tmp=$(mktemp -d)
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'rm -rf "$tmp"'
 # A display of our own: the server picks a free number itself (-displayfd), so runs started at
 # the same time by others never share it.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
@@ -70,16 +81,14 @@ xsetroot -solid "#3050a0" 2>/dev/null || true
 # A window mapped in the first moments after openbox owns the screen was now and then never
 # reported mapped to mapwait (cause not traced); a second's wait before the first program keeps
 # the first measurement.
-sleep 1
+interruptible sleep 1
 cmpid=""
 case "$compositor" in
   "") ;;
   xcompmgr) xcompmgr >/dev/null 2>&1 & cmpid=$! ;;
   # Xvfb has no GL: picom draws with XRender, and without a configuration file of the user's.
   picom) picom --backend xrender --config /dev/null >/dev/null 2>&1 & cmpid=$! ;;
-  *) echo "bench/run.sh: unknown compositor $compositor (xcompmgr or picom)" >&2; exit 2 ;;
 esac
-trap 'kill $cmpid "$wmpid" "$xpid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
 if [ -n "$cmpid" ]; then
   # The compositor is there once it owns the screen's compositing-manager selection.
   for _ in $(seq 1 100); do
@@ -130,6 +139,12 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1 mousemove 0 0; }
 ticker_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
 
 shot() { [ -n "$shots" ] && "$build/tools/screengrab" "$shots/$1.png" 2>/dev/null; }
+# measure_into VAR PID [PIECES]: measure's line into VAR. (Not VAR=$(measure ...): a signal would
+# wait for the whole window.)
+measure_into() {
+  interruptible measure "${@:2}" >"$tmp/measured"
+  printf -v "$1" '%s' "$(cat "$tmp/measured")"
+}
 
 # run NAME PROGRAM [ARGS...]: one run; appends "name cpu xcpu ccpu wcpu mem_kb map_ms" to the
 # rows, for the ticker followed by "stand_cpu stand_xcpu stand_ccpu stand_wcpu" and the same with
@@ -154,33 +169,34 @@ run() {
     wait "$mw" 2>/dev/null
     return
   fi
-  sleep 1.5
+  interruptible sleep 1.5
   local extra="" win=""
   if [ "$name" = hirfut ]; then
     win=$(ticker_window "$pid")
     # The speed control lies at 177,40 (24 x 21) in the client area, 4 px inside the window.
     click "$win" 186 54
     click "$win" 199 54
-    sleep 1
+    interruptible sleep 1
   fi
-  local glide
+  local glide stood
   case "$name" in
-    hirfut) glide=$(measure "$pid" "$tmp/pieces") ;;
-    hirfut_long) glide=$(measure "$pid" "$tmp/pieces_long") ;;
-    *) glide=$(measure "$pid") ;;
+    hirfut) measure_into glide "$pid" "$tmp/pieces" ;;
+    hirfut_long) measure_into glide "$pid" "$tmp/pieces_long" ;;
+    *) measure_into glide "$pid" ;;
   esac
   shot "$name"
   if [ "$name" = hirfut ]; then
     # The stop button lies at 88,40 (25 x 22). It leaves no control focused.
     click "$win" 104 55
-    sleep 2
-    extra=$(measure "$pid")
+    interruptible sleep 2
+    measure_into extra "$pid"
     shot "$name-standing"
     # Tab enters the text field (a click on its inside would fall through the see-through
     # hole); End leaves the cursor blinking at the end of the text, nothing selected.
     xdotool windowactivate --sync "$win" key Tab key End 2>/dev/null
-    sleep 2
-    extra="$extra $(measure "$pid")"
+    interruptible sleep 2
+    measure_into stood "$pid"
+    extra="$extra $stood"
     shot "$name-standing-cursor"
   fi
   local mem
@@ -225,9 +241,9 @@ FEED
     wait "$pid" 2>/dev/null
     return
   fi
-  sleep 2
+  interruptible sleep 2
   local glide
-  glide=$(measure "$pid")
+  measure_into glide "$pid"
   shot gtk_ticker
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
@@ -245,7 +261,7 @@ for r in $(seq 1 "$repeats"); do
   run hirfut_long "$build/bench/bench_glide" --length 32767
 done
 
-"$build/bench/bench_interval" "$((seconds < 20 ? seconds : 20))" >"$tmp/interval" 2>/dev/null
+interruptible "$build/bench/bench_interval" "$((seconds < 20 ? seconds : 20))" >"$tmp/interval" 2>/dev/null
 p99=$(sed -n 's/.* p99 \([0-9.]*\) ms.*/\1/p' "$tmp/interval")
 
 # The ghost: a red text glides (bench_glide, nothing focused) while bench/ghost captures its
@@ -253,6 +269,12 @@ p99=$(sed -n 's/.* p99 \([0-9.]*\) ms.*/\1/p' "$tmp/interval")
 # xcompmgr's start and on the alpha path after it (ghost ends xcompmgr again); with one already
 # running, on the alpha path. Each "ghost" line goes to $tmp/ghost, named by phase.
 captures=$((seconds >= 30 ? 5000 : 1500))
+# ghost_lines WINDOW SED-SCRIPT [GHOST ARGS...]: ghost's lines, renamed by phase.
+ghost_lines() {
+  local win=$1 script=$2
+  shift 2
+  "$build/bench/ghost" --window "$win" "$@" | sed -n "$script"
+}
 run_ghost() {
   local pid win i
   "$build/bench/bench_glide" --color ff0000 --no-focus >/dev/null 2>&1 &
@@ -267,15 +289,13 @@ run_ghost() {
     kill "$pid" 2>/dev/null
     return
   fi
-  sleep 2
+  interruptible sleep 2
   if [ -z "$compositor" ]; then
-    "$build/bench/ghost" --window "$win" --captures "$captures" |
-      sed -n 's/^ghost all /ghost shape /p' >>"$tmp/ghost"
-    "$build/bench/ghost" --window "$win" --captures $((captures + 400)) --at 400 -- xcompmgr |
-      sed -n 's/^ghost start /ghost start /p; s/^ghost after /ghost alpha /p' >>"$tmp/ghost"
+    interruptible ghost_lines "$win" 's/^ghost all /ghost shape /p' --captures "$captures" >>"$tmp/ghost"
+    interruptible ghost_lines "$win" 's/^ghost start /ghost start /p; s/^ghost after /ghost alpha /p' \
+      --captures $((captures + 400)) --at 400 -- xcompmgr >>"$tmp/ghost"
   else
-    "$build/bench/ghost" --window "$win" --captures "$captures" |
-      sed -n 's/^ghost all /ghost alpha /p' >>"$tmp/ghost"
+    interruptible ghost_lines "$win" 's/^ghost all /ghost alpha /p' --captures "$captures" >>"$tmp/ghost"
   fi
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
@@ -381,6 +401,6 @@ awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v pieces_long="$tmp/pieces_lo
 echo
 cat "$tmp/interval"
 echo
-"$build/bench/bench_tick" 2>/dev/null
+interruptible "$build/bench/bench_tick" 2>/dev/null
 echo
-QT_QPA_PLATFORM=offscreen "$build/bench/bench_motion" 2>/dev/null
+interruptible env QT_QPA_PLATFORM=offscreen "$build/bench/bench_motion" 2>/dev/null

@@ -14,8 +14,13 @@
 # callgrind does not see; give it 30 s or more, the shares are small.
 # KEEP=PREFIX keeps the callgrind files as PREFIX.CASE (the program), PREFIX.CASE.xserver and
 # PREFIX.CASE.wm, for callgrind_annotate.
+# Whatever it started is ended when it ends, is interrupted or fails (tools/children.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR/.. source=tools/children.sh disable=SC1091
+. "$here/tools/children.sh"
+# Figures are printed with a decimal point whatever the locale: awk follows LC_NUMERIC.
+awk() { LC_ALL=C command awk "$@"; }
 mode=callgrind
 if [ "${1:-}" = --cpu ]; then
   mode=cpu
@@ -35,7 +40,10 @@ stop() {
   kill "$1" 2>/dev/null
   wait "$1" 2>/dev/null
 }
-trap 'stop "$vg"; stop "$wmpid"; stop "$xpid"; rm -rf "$tmp"' EXIT
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'rm -rf "$tmp"'
+# Under callgrind a program takes a while to end: it writes its counts first.
+[ "$mode" = cpu ] || HIRFUT_CHILDREN_GRACE=${HIRFUT_CHILDREN_GRACE:-10}
 
 # under NAME COMMAND... &: the command, under callgrind (its output $tmp/cg.NAME) unless --cpu,
 # in place of the background shell, so that $! is its pid.
@@ -92,20 +100,20 @@ start() {
     sleep 0.1
   done
   [ -n "$win" ] || { echo "bench/standing.sh: no window" >&2; cat "$tmp/log.$1" >&2; exit 1; }
-  sleep 3
+  interruptible sleep 3
 }
 # measure CASE: one case of $seconds.
 measure() {
   if [ "$mode" = cpu ]; then
     local a x w t0 b y v t1
     a=$(cpu_ns "$vg"); x=$(cpu_ns "$xpid"); w=$(cpu_ns "$wmpid"); t0=$(now_ns)
-    sleep "$seconds"
+    interruptible sleep "$seconds"
     b=$(cpu_ns "$vg"); y=$(cpu_ns "$xpid"); v=$(cpu_ns "$wmpid"); t1=$(now_ns)
     echo "$1 $((b - a)) $((y - x)) $((v - w)) $((t1 - t0))" >>"$tmp/cpu"
   else
     local p
     for p in "$vg" "$xpid" "$wmpid"; do callgrind_control -z "$p" >/dev/null 2>&1; done
-    sleep "$seconds"
+    interruptible sleep "$seconds"
     for p in "$vg" "$xpid" "$wmpid"; do callgrind_control -d "$1" "$p" >/dev/null 2>&1; done
   fi
 }
@@ -116,16 +124,16 @@ measure() {
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1 mousemove 0 0; }
 start stand
 click 104 55
-sleep 3
+interruptible sleep 3
 measure standing
 xdotool windowactivate --sync "$win" key Tab key End 2>/dev/null
-sleep 3
+interruptible sleep 3
 measure cursor
 stop "$vg"
 start glide
 click 186 54
 click 199 54
-sleep 2
+interruptible sleep 2
 measure gliding
 stop "$vg"
 vg=""

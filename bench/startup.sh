@@ -6,13 +6,19 @@
 # Then the aims beside their ratios to the floor.
 #
 #   bash bench/startup.sh [N] [PROGRAM]   (default 15 starts, build/src/hirfut)
+# Whatever it started is ended when it ends, is interrupted or fails (tools/children.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR/.. source=tools/children.sh disable=SC1091
+. "$here/tools/children.sh"
+# Figures are written and read with a decimal point whatever the locale: awk follows LC_NUMERIC.
+awk() { LC_ALL=C command awk "$@"; }
 build=$here/build
 n=${1:-15}
 program=${2:-$build/src/hirfut}
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'rm -rf "$tmp"'
 cat >"$tmp/inner.sh" <<'INNER'
 set -uo pipefail
 build=$1 tmp=$2 n=$3 program=$4
@@ -48,7 +54,7 @@ if command -v valgrind >/dev/null; then
 fi
 exit 0
 INNER
-bash "$here/tools/xvfb-run.sh" bash "$tmp/inner.sh" "$build" "$tmp" "$n" "$program" || exit 1
+interruptible bash "$here/tools/xvfb-run.sh" bash "$tmp/inner.sh" "$build" "$tmp" "$n" "$program" || exit 1
 for name in qt_floor hirfut; do
   atmap=$(awk '/^(summary|totals):/ {print $2; exit}' "$tmp/cg.$name.1" 2>/dev/null)
   after=$(awk '/^(summary|totals):/ {print $2; exit}' "$tmp/cg.$name" 2>/dev/null)

@@ -22,9 +22,9 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 wait_lock=(-o DPkg::Lock::Timeout=600)
 # The timeout covers dpkg's lock; apt-get update takes the package lists' lock, which it does not
-# wait for: while another update holds that one, try again.
+# wait for: while another update holds that one, try again. (Its messages in English, to be read.)
 for try in $(seq 1 120); do
-  if out=$($sudo apt-get "${wait_lock[@]}" update -qq 2>&1); then
+  if out=$($sudo env LC_ALL=C apt-get "${wait_lock[@]}" update -qq 2>&1); then
     break
   fi
   if [ "$try" = 120 ] || ! grep -q 'Could not get lock' <<<"$out"; then

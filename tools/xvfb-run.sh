@@ -4,7 +4,12 @@
 # HIRFUT_WM chooses the window manager: openbox (the default), fluxbox or metacity.
 # xvfb-run.sh --wm-only starts that window manager on the display already in DISPLAY and runs it
 # until it is sent SIGTERM, for tests that bring a window manager in after their window shows.
+# The command runs in a session (and process group) of its own. Its status is this script's; if
+# the script is sent SIGINT, SIGTERM or SIGHUP, or fails to bring the display up, the command,
+# everything left in its group, the window manager and the server are ended (tools/children.sh).
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=children.sh disable=SC1091
+. "$(dirname "$0")/children.sh"
 mode=wm
 case "${1:-}" in
   --no-wm) mode=none; shift ;;
@@ -22,6 +27,9 @@ blue="#3050a0"
 
 wmpid=""
 wmhome=""
+numfile="" wmlog=""
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'rm -f "$wmlog" "$numfile"; [ -z "$wmhome" ] || rm -rf "$wmhome"'
 # The window manager's own messages, shown when it ends by itself before the run is over.
 wmlog=$(mktemp)
 start_wm() {
@@ -63,7 +71,7 @@ start_wm() {
   return 0
 }
 stop_wm() {
-  [ -n "$wmpid" ] || { rm -f "$wmlog"; return 0; }
+  [ -n "$wmpid" ] || return 0
   if ! kill -0 "$wmpid" 2>/dev/null; then
     wait "$wmpid" 2>/dev/null
     echo "xvfb-run.sh: $wmname ended during the run (status $?):" >&2
@@ -78,16 +86,13 @@ stop_wm() {
   kill -9 "$wmpid" 2>/dev/null
   { wait "$wmpid"; } 2>/dev/null
   wmpid=""
-  [ -n "$wmhome" ] && rm -rf "$wmhome"
-  wmhome=""
-  rm -f "$wmlog"
 }
 
 if [ "$mode" = only ]; then
-  trap 'stop_wm; exit 0' TERM INT
+  # SIGTERM is how the caller ends this mode: it is no failure.
+  trap 'exit 0' TERM
   start_wm
   wait "$wmpid"
-  rm -f "$wmlog"
   exit 0
 fi
 
@@ -104,12 +109,12 @@ n=""
 for _ in $(seq 1 200); do
   n=$(head -n1 "$numfile" 2>/dev/null)
   [ -n "$n" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.05
 done
 rm -f "$numfile"
 if [ -z "$n" ]; then
   echo "xvfb-run.sh: Xvfb did not start" >&2
-  kill "$xvfb" 2>/dev/null
   exit 1
 fi
 display=":$n"
@@ -123,16 +128,22 @@ if [ "$mode" = wm ]; then
   if ! start_wm; then
     echo "xvfb-run.sh: $wmname did not start on $display" >&2
     stop_wm
-    kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
     exit 1
   fi
 else
   xsetroot -solid "$blue" 2>/dev/null || true
 fi
-"$@"
+# In a session of its own, the command and all it starts form one process group, ended as one
+# even where a program outlives the one that started it. (setsid starts no new process here:
+# the background shell is no group leader, so the pid is the command's and the group's.) The
+# command keeps this script's standard input and the SIGINT of a program in the foreground.
+(
+  trap - INT QUIT
+  exec setsid "$@"
+) 0<&0 &
+command_pid=$!
+child_group "$command_pid"
+wait "$command_pid"
 rc=$?
 stop_wm
-kill "$xvfb" 2>/dev/null
-wait 2>/dev/null
 exit $rc

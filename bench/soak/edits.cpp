@@ -14,6 +14,7 @@
 
 #include <malloc.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   const int every = 2000;
   // The Qt application is ours, made and taken down here, as a test's is.
   QApplication app(argc, argv);
+  // Qt has taken on the user's locale; the figures are printed with a decimal point, as the
+  // scripts that read them (bench/run.sh) and the other benchmarks print theirs.
+  std::setlocale(LC_NUMERIC, "C");
   Application->Initialize();
   auto form = MakeForm();
   form->Timer1->SetEnabled(false);

@@ -10,8 +10,11 @@
 #     HIRFUT_SOAK_SECONDS     run length in seconds (default 600)
 #     HIRFUT_SOAK_EVERY       seconds between text changes (default 3; 0: nobody types, the
 #                             text only glides)
+# Whatever it started is ended when it ends, is interrupted or fails (tools/children.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# Figures are written and read with a decimal point whatever the locale: awk follows LC_NUMERIC.
+awk() { LC_ALL=C command awk "$@"; }
 seconds=${HIRFUT_SOAK_SECONDS:-600}
 sample=60
 if [ "${1:-}" = "--short" ]; then
@@ -32,10 +35,14 @@ if [ "${HIRFUT_SOAK_INNER:-}" != 1 ]; then
 fi
 
 # --- on the virtual display from here on ---
+# shellcheck source-path=SCRIPTDIR/../.. source=tools/children.sh disable=SC1091
+. "$here/tools/children.sh"
 ticks=$(getconf CLK_TCK)
 # A session has its runtime folder; without one Qt warns on every start.
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'rm -rf "${TMPDIR:-/tmp}/soak-stderr.$$" "$XDG_RUNTIME_DIR"'
 "$program" 2>"${TMPDIR:-/tmp}/soak-stderr.$$" &
 pid=$!
 win=""
@@ -46,10 +53,9 @@ for _ in $(seq 1 200); do
 done
 if [ -z "$win" ]; then
   echo "soak: the ticker never showed its window" >&2
-  kill "$pid" 2>/dev/null
   exit 1
 fi
-sleep 1
+interruptible sleep 1
 
 # The text field has the focus from the start (the first tab stop), and the window's
 # see-through background lets clicks through to the desktop, so the keyboard does the work.
@@ -120,5 +126,4 @@ if [ -s "${TMPDIR:-/tmp}/soak-stderr.$$" ]; then
   echo "soak: the ticker wrote to standard error:"
   head -n 20 "${TMPDIR:-/tmp}/soak-stderr.$$"
 fi
-rm -rf "${TMPDIR:-/tmp}/soak-stderr.$$" "$XDG_RUNTIME_DIR"
 exit $status

@@ -12,7 +12,7 @@ edges=$(cd "$dir" && awk '
     if ((getline line < inc) < 0) next
     close(inc)
     if (room(FILENAME) != room(inc)) print room(FILENAME), room(inc)
-  }' ./*.h ./*.cpp | sort -u)
+  }' ./*.h ./*.cpp | LC_ALL=C sort -u)
 [ -n "$edges" ] || { echo "FAIL: no includes found under $dir" >&2; exit 1; }
 echo "$edges" | sed 's/ / -> /'
 if ! loop=$(echo "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loop" ]; then

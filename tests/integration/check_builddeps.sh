@@ -62,13 +62,13 @@ perl -MJSON::PP -ne '
 grep -c . "$work/read" >/dev/null || fail "found no file that the build reads"
 
 # Each file outside this source and its build folders, to the package that owns it (dpkg-query
-# -S: "owner, owner: path"). A file that no package owns (an alternative's link, say) is looked for
-# under its real path.
+# -S: "owner, owner: path", in C: its lines on diversions are translated in other locales). A file
+# that no package owns (an alternative's link, say) is looked for under its real path.
 while IFS= read -r path; do
   case "$path" in "$source_dir"/* | "$build"/* | "$work"/*) continue ;; esac
   if [ -e "$path" ]; then echo "$path"; fi
 done <"$work/read" >"$work/paths"
-owned() { tr '\n' '\0' | xargs -0 -r dpkg-query -S 2>/dev/null | grep -v '^diversion by ' || true; }
+owned() { tr '\n' '\0' | LC_ALL=C xargs -0 -r dpkg-query -S 2>/dev/null | grep -v '^diversion by ' || true; }
 owned <"$work/paths" >"$work/owners"
 sed 's/^[^:]*: //' "$work/owners" | sort -u >"$work/found"
 sort -u "$work/paths" | comm -23 - "$work/found" | while IFS= read -r path; do

@@ -159,7 +159,7 @@ else
 
   [ "$(man -w hirfut)" = /usr/share/man/man1/hirfut.1.gz ] ||
     fail "man finds '$(man -w hirfut 2>&1)' for hirfut (is /usr/share/man excluded from dpkg?)"
-  page=$(MANPAGER=cat MANWIDTH=80 man hirfut 2>&1)
+  page=$(LC_ALL=C.UTF-8 MANPAGER=cat MANWIDTH=80 man hirfut 2>&1)
   grep -q '^ *hirfut - ' <<<"$page" && grep -q QT_SCALE_FACTOR <<<"$page" ||
     fail "man hirfut shows: $(head -20 <<<"$page")"
 

@@ -87,20 +87,10 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 mkdir -p "$HOME" "$XDG_DATA_HOME/applications" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE XDG_CURRENT_DESKTOP SESSION_MANAGER
-# Every run in a D-Bus session of its own.
-if [ -z "${HIRFUT_SESSION_BUS:-}" ]; then
-  # (Its daemon's notes on services it starts are left out.)
-  HIRFUT_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(env -u HIRFUT_SESSION_WORK grep --line-buffered -v '^dbus-daemon\[' >&2)
-fi
-
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-  sleep 0.3
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  # What the session's D-Bus started for the desktop outlives it: every process of this run
-  # carries the run's folder in its environment.
-  # (This shell's ancestors carry it too, and wait for it.)
+# What the session's D-Bus started for the desktop outlives it: every process of this run
+# carries the run's folder in its environment. end_marked [SIGNAL] ends them.
+# (This shell's ancestors carry it too, and wait for it.)
+end_marked() {
   local p a=$$ keep=" "
   while [ "$a" -gt 1 ]; do
     keep+="$a "
@@ -108,12 +98,40 @@ cleanup() {
   done
   for p in /proc/[0-9]*; do
     case "$keep" in *" ${p#/proc/} "*) continue ;; esac
-    grep -qsz "^HIRFUT_SESSION_WORK=$work\$" "$p/environ" && kill "${p#/proc/}" 2>/dev/null
+    grep -qsz "^HIRFUT_SESSION_WORK=$work\$" "$p/environ" && kill "-${1:-TERM}" "${p#/proc/}" 2>/dev/null
   done
+}
+# Every run in a D-Bus session of its own. The session and the run in it are this shell's
+# children, ended with all they started when it ends, fails or is interrupted
+# (tools/children.sh); the run ends its own first.
+if [ -z "${HIRFUT_SESSION_BUS:-}" ]; then
+  # shellcheck source-path=SCRIPTDIR/../.. source=tools/children.sh disable=SC1091
+  . "$here/../../tools/children.sh"
+  # shellcheck disable=SC2016 # expanded at the end
+  at_exit 'end_marked KILL; rm -rf "$work"'
+  # (Its daemon's notes on services it starts are left out.)
+  exec 3> >(env -u HIRFUT_SESSION_WORK grep --line-buffered -v '^dbus-daemon\[' >&2)
+  filter=$!
+  HIRFUT_SESSION_BUS=1 interruptible dbus-run-session -- bash "$0" "$@" 2>&3
+  status=$?
+  exec 3>&-
+  wait "$filter"
+  exit $status
+fi
+
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  sleep 0.3
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  end_marked TERM
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 wmlog=$out/desktop.log
 
 # --- Starting the desktop --------------------------------------------------------------------

@@ -1,4 +1,8 @@
-# Shared by the system tests: sourced, not run.
+# shellcheck shell=bash
+# Shared by the system tests: sourced, not run. What a test starts is ended when it ends, fails or
+# is interrupted (tools/children.sh): a test adds its own last steps with at_exit.
+# shellcheck source-path=SCRIPTDIR/../.. source=tools/children.sh disable=SC1091
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/children.sh"
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -6,7 +10,8 @@ fail() {
 # A session has its runtime folder; without one Qt warns on start.
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'rm -rf "$XDG_RUNTIME_DIR"'
 # The ticker's window (its client window inside any frame), once it shows: wait_window PID
 wait_window() {
   local w=""

@@ -12,8 +12,6 @@ cd "$XDG_RUNTIME_DIR"
 xsetroot -solid "#3050a0" 2>/dev/null
 if [ "$mode" = compositor ]; then
   xcompmgr >/dev/null 2>&1 &
-  compositor=$!
-  trap 'kill $compositor 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR"' EXIT
   for _ in $(seq 1 100); do
     xprop -root _NET_WM_CM_S0 >/dev/null 2>&1 && break
     xdpyinfo 2>/dev/null | grep -q Composite && sleep 0.5 && break

@@ -6,7 +6,8 @@ set -u
 . "$(dirname "$0")/common.sh"
 program=$1
 work=$(mktemp -d)
-trap 'rm -rf "$XDG_RUNTIME_DIR" "$work"' EXIT
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'rm -rf "$work"'
 cd "$work"
 run() {  # name env...
   local name=$1

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <QCursor>
+#include <QLocale>
 #include <QImage>
 #include <QtTest>
 
@@ -15,11 +16,15 @@
 class AppearanceTest : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() { Application->Initialize(); }
+  void initTestCase() {
+    Application->Initialize();
+    startLocale = QLocale();
+  }
   void init() { form = MakeStillForm(); }
   void cleanup() {
     TColorDialog::TestAnswer = nullptr;
     form.reset();
+    QLocale::setDefault(startLocale);
   }
 
   void textField_data();
@@ -35,6 +40,8 @@ class AppearanceTest : public QObject {
   void sizeBoxLosesFocus();
   void sizeBoxTyping_data();
   void sizeBoxTyping();
+  void sizeBoxDecimalSeparator_data();
+  void sizeBoxDecimalSeparator();
   void colourDialog_data();
   void colourDialog();
   void hoverHandlers();
@@ -56,6 +63,7 @@ class AppearanceTest : public QObject {
   bool Struck() const { return ::Struck(*form); }
   bool Italic() const { return ::Italic(*form); }
   std::unique_ptr<TForm1> form;
+  QLocale startLocale;  // the one the environment gave, put back after each case
 };
 
 void AppearanceTest::textField_data() {
@@ -268,8 +276,6 @@ void AppearanceTest::sizeBoxTyping_data() {
                                   << "24-";
   QTest::newRow("plus is taken") << "+"
                                  << "24+";
-  QTest::newRow("decimal separator is taken") << "."
-                                              << "24.";
   QTest::newRow("refused letters between digits") << "1x2"
                                                   << "2412";
 }
@@ -277,6 +283,49 @@ void AppearanceTest::sizeBoxTyping_data() {
 void AppearanceTest::sizeBoxTyping() {
   QFETCH(QString, keys);
   QFETCH(QString, text);
+  QTest::keyClicks(form->SeMeret->LineEdit(), keys);
+  QCOMPARE(form->SeMeret->Text(), text);
+  if (text == QLatin1String("24")) QCOMPARE(form->LabHir->Font()->Height(), -32);
+}
+
+void AppearanceTest::sizeBoxDecimalSeparator_data() {
+  // The box shows "24" with the cursor at its end. It takes the decimal separator of the locale
+  // in force when the key comes and refuses the other one (in de_DE the "." groups digits).
+  // An empty locale leaves the one the environment gives (LANG, LC_ALL, LC_NUMERIC).
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QString>("text");
+  const struct {
+    const char* locale;
+    const char* own;
+    const char* other;
+  } locales[] = {
+      {"C", ".", ","},     {"C.UTF-8", ".", ","}, {"en_US", ".", ","},
+      {"hu_HU", ",", "."}, {"de_DE", ",", "."},   {"et_EE", ",", "."},
+  };
+  for (const auto& l : locales) {
+    const QString own = QString::fromLatin1(l.own), other = QString::fromLatin1(l.other);
+    QTest::addRow("%s: its separator %s is taken", l.locale, l.own)
+        << QString::fromLatin1(l.locale) << own << QStringLiteral("24") + own;
+    QTest::addRow("%s: %s is refused", l.locale, l.other)
+        << QString::fromLatin1(l.locale) << other << QStringLiteral("24");
+    QTest::addRow("%s: a separator between digits", l.locale)
+        << QString::fromLatin1(l.locale) << QStringLiteral("5") + own + other + QStringLiteral("5")
+        << QStringLiteral("245") + own + QStringLiteral("5");
+  }
+  const QString system = QLocale::system().decimalPoint();
+  const QString notSystem = system == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
+  QTest::newRow("the environment's separator is taken") << QString() << system
+                                                        << QStringLiteral("24") + system;
+  QTest::newRow("the environment's other separator is refused")
+      << QString() << notSystem << QStringLiteral("24");
+}
+
+void AppearanceTest::sizeBoxDecimalSeparator() {
+  QFETCH(QString, locale);
+  QFETCH(QString, keys);
+  QFETCH(QString, text);
+  if (!locale.isEmpty()) QLocale::setDefault(QLocale(locale));
   QTest::keyClicks(form->SeMeret->LineEdit(), keys);
   QCOMPARE(form->SeMeret->Text(), text);
   if (text == QLatin1String("24")) QCOMPARE(form->LabHir->Font()->Height(), -32);
