@@ -50,7 +50,8 @@ case "$compositor" in
 esac
 
 # The benchmarks are off by default: the preset "bench" turns them on in build/.
-if [ ! -x "$build/bench/mapwait" ] || [ ! -x "$build/tools/cmowner" ]; then
+if [ ! -x "$build/bench/mapwait" ] || [ ! -x "$build/tools/cmowner" ] ||
+  [ ! -x "$build/bench/keywatch/keywatch" ]; then
   (cd "$here" && cmake --preset bench >/dev/null && cmake --build --preset bench -j2 >/dev/null) || exit 1
 fi
 
@@ -404,3 +405,12 @@ echo
 interruptible "$build/bench/bench_tick" 2>/dev/null
 echo
 interruptible env QT_QPA_PLATFORM=offscreen "$build/bench/bench_motion" 2>/dev/null
+
+# The key colour and stray black over a scripted session (bench/keywatch): screen captures every
+# 5 ms on a display of its own, with the ticker made without a compositing manager and with one.
+# The aim is zero on every row; rows marked * count black where the X server shows a window with
+# an alpha channel itself (a compositing manager starting or stopping beneath it, or none running).
+echo
+echo "Key colour and stray black (captures every 5 ms; aim: 0 on every row)"
+interruptible bash "$here/tools/xvfb-run.sh" "$build/bench/keywatch/keywatch" --length "$([ "$seconds" -lt 30 ] && echo 1 || echo 3)" \
+  --picom-rounds "$([ "$seconds" -lt 30 ] && echo 3 || echo 20)" 2>/dev/null
