@@ -126,7 +126,9 @@ cp "$source_dir/tools/children.sh" "$tree/tools/"
 # shellcheck disable=SC2016 # the stand-in's own
 printf '#!/bin/sh\necho "pid $$" >"$1"\nexec "%s" 1004\n' "$standin" >"$tree/build/bench/mapwait"
 printf '#!/bin/sh\necho owned\n' >"$tree/build/tools/cmowner"
-chmod +x "$tree/build/bench/mapwait" "$tree/build/tools/cmowner"
+mkdir -p "$tree/build/bench/keywatch"
+printf '#!/bin/sh\nexit 0\n' >"$tree/build/bench/keywatch/keywatch"
+chmod +x "$tree/build/bench/mapwait" "$tree/build/tools/cmowner" "$tree/build/bench/keywatch/keywatch"
 check "bench/run.sh, an unknown compositor" - 2 - bash "$tree/bench/run.sh" --compositor foo
 check "bench/run.sh, SIGTERM while a program runs" TERM 143 up:Xvfb,openbox,standin \
   bash "$tree/bench/run.sh" --seconds 1
