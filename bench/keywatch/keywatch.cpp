@@ -96,9 +96,16 @@ void KeyWatch::Stop() {
 }
 
 void KeyWatch::Follow(uint32_t window, const QRect& standingBlack) {
+  std::lock_guard<std::mutex> capture(captureMutex_);
   std::lock_guard<std::mutex> lock(mutex_);
   window_ = window;
   standingBlack_ = standingBlack;
+}
+
+void KeyWatch::CountText(QRgb colour, bool count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_ = colour;
+  countText_ = count;
 }
 
 void KeyWatch::Begin(const QString& row, bool moment) {
@@ -119,7 +126,17 @@ void KeyWatch::SaveTo(const QString& prefix, int most) {
 
 std::vector<KeyWatchRow> KeyWatch::Rows() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return rows_;
+  std::vector<KeyWatchRow> rows = rows_;
+  for (KeyWatchRow& r : rows) {
+    if (r.textPixels.size() < 20) continue;
+    std::vector<long> sorted = r.textPixels;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const long usual = sorted[sorted.size() / 2];
+    if (usual < 200) continue;
+    r.tornCaptures = std::count_if(r.textPixels.begin(), r.textPixels.end(),
+                                   [usual](long n) { return n * 100 < usual * 85; });
+  }
+  return rows;
 }
 
 bool KeyWatch::Capture(std::vector<QRgb>& pixels, QRect& onScreen, QRect& black) {
@@ -170,21 +187,34 @@ void KeyWatch::Loop() {
   while (running_) {
     QRect area, black;
     const long when = NowMs();
+    std::unique_lock<std::mutex> capturing(captureMutex_);
     if (Capture(pixels, area, black)) {
+      QRgb text;
+      bool countText;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text = text_;
+        countText = countText_;
+      }
       const int w = area.width(), h = area.height();
-      long key = 0, dark = 0;
+      long key = 0, dark = 0, textPixels = 0;
       for (int y = 0; y < h; ++y) {
         const QRgb* line = pixels.data() + std::size_t(y) * std::size_t(w);
         for (int x = 0; x < w; ++x) {
           const QRgb c = line[x];
-          if (NearKey(c)) ++key;
-          else if (Black(c) && !black.contains(x, y)) ++dark;
+          if (NearKey(c)) {
+            ++key;
+          } else if (!black.contains(x, y)) {
+            if (Black(c)) ++dark;
+            else if (countText && NearKey(c, text)) ++textPixels;
+          }
         }
       }
       std::lock_guard<std::mutex> lock(mutex_);
       if (!rows_.empty()) {
         KeyWatchRow& row = rows_.back();
         ++row.captures;
+        if (countText) row.textPixels.push_back(textPixels);
         if (key > 0) ++row.keyCaptures;
         if (dark > 0) ++row.blackCaptures;
         row.keyPixels += key;
@@ -213,6 +243,7 @@ void KeyWatch::Loop() {
         }
       }
     }
+    capturing.unlock();
     next.tv_nsec += everyMs_ * 1000000L;
     while (next.tv_nsec >= 1000000000L) {
       next.tv_nsec -= 1000000000L;

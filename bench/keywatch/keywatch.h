@@ -30,6 +30,10 @@ struct KeyWatchRow {
   long captures = 0;
   long keyCaptures = 0, keyPixels = 0, keyMost = 0;
   long blackCaptures = 0, blackPixels = 0, blackMost = 0;
+  // Captures where the text shows torn: fewer than 85 % of the row's usual count of pixels in
+  // the text's colour (outside the settings panel), in rows whose text stays whole in the clear.
+  long tornCaptures = 0;
+  std::vector<long> textPixels;
   // When the first and the last capture with either came, in ms after the row began (-1: none).
   long firstMs = -1, lastMs = -1;
   bool Clean() const { return keyCaptures == 0 && blackCaptures == 0; }
@@ -51,8 +55,11 @@ class KeyWatch {
   bool Start();
   void Stop();
   // The window to capture (0: none, nothing is counted), and its rectangle of standing black in
-  // its own coordinates.
+  // its own coordinates. Returns once a capture under way is done: after Follow(0) the window
+  // can go.
   void Follow(uint32_t window, const QRect& standingBlack);
+  // The text's colour, whose pixels a row counts for torn steps (invalid: none counted).
+  void CountText(QRgb colour, bool count);
   void Begin(const QString& row, bool moment = false);
   // The first captures with a finding are saved as PNG files PREFIX<row>-<n>.png (the key colour
   // magenta, the black counted cyan), `most` of them per row.
@@ -69,6 +76,10 @@ class KeyWatch {
   std::atomic<bool> running_{false};
   std::atomic<long> late_{0};
   mutable std::mutex mutex_;
+  // Held by the capture thread for the whole of a capture.
+  std::mutex captureMutex_;
+  QRgb text_ = 0;
+  bool countText_ = false;
   uint32_t window_ = 0;
   QRect standingBlack_;
   std::vector<KeyWatchRow> rows_;

@@ -1,6 +1,7 @@
 // The key colour and stray black on screen over a scripted session (session.h), one row of
 // screen captures every 5 ms for each part of it. Prints the rows; the aim is zero on each.
-//   keywatch [--length X] [--picom-rounds N] [--save PREFIX] [--no-compositors] [--no-wm]
+//   keywatch [--length X] [--every MS] [--picom-rounds N] [--save PREFIX] [--no-compositors] [--no-shape-path]
+//            [--no-wm]
 // Run on a display with a window manager (tools/xvfb-run.sh keywatch ...).
 #include "session.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 int main(int argc, char** argv) {
   KeySessionOptions o;
@@ -22,12 +24,16 @@ int main(int argc, char** argv) {
       o.savePrefix = QString::fromLocal8Bit(argv[++i]);
     else if (std::strcmp(argv[i], "--no-compositors") == 0)
       o.compositors = false;
+    else if (std::strcmp(argv[i], "--every") == 0 && i + 1 < argc)
+      o.everyMs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--no-shape-path") == 0)
+      o.shapePath = false;
     else if (std::strcmp(argv[i], "--no-wm") == 0)
       o.windowManagers = false;
     else {
       std::fprintf(stderr,
-                   "usage: keywatch [--length X] [--picom-rounds N] [--save PREFIX] "
-                   "[--no-compositors] [--no-wm]\n");
+                   "usage: keywatch [--length X] [--every MS] [--picom-rounds N] [--save PREFIX] "
+                   "[--no-compositors] [--no-shape-path] [--no-wm]\n");
       return 2;
     }
   }

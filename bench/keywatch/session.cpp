@@ -221,6 +221,25 @@ void Session::Rows() {
     Spin(Ms(200));
   }
 
+  // Whole steps: the text kept in the clear, so that every capture should show all of it.
+  Row(QStringLiteral("gliding at 50 ms, the text whole (torn steps counted)"));
+  watch_.CountText(qRgb(255, 0, 0), true);
+  {
+    const int right = f.ClientWidth() - f.LabHir->Width() - 10;
+    f.LabHir->SetTop(120);
+    f.LabHir->SetLeft(right);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < Ms(3000)) {
+      if (f.LabHir->Left() < 10 || f.LabHir->Top() != 120) {
+        f.LabHir->SetTop(120);
+        f.LabHir->SetLeft(right);
+      }
+      Spin(10);
+    }
+  }
+  watch_.CountText(0, false);
+
   Row(QStringLiteral("standing, blinking"));
   QTest::mouseClick(f.BbStop->Widget(), Qt::LeftButton);
   Spin(Ms(3500));
@@ -296,29 +315,31 @@ void Session::Run() {
   if (Installed(QStringLiteral("hsetroot")))
     QProcess::execute(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#3050a0")});
   // The ticker made without a compositing manager: the shape path.
-  if (!ShowTicker()) return;
-  Rows();
-  if (o_.compositors) {
-    for (const QString& name : {QStringLiteral("xcompmgr"), QStringLiteral("picom")}) {
-      if (!Installed(name)) continue;
-      Row(QStringLiteral("%1 comes and goes over the shape path").arg(name));
-      const int rounds = name == QLatin1String("picom") ? o_.picomRounds : 2;
-      for (int i = 0; i < rounds; ++i) {
-        StartCompositor(name);
-        Spin(Ms(800));
-        StopCompositor();
-        Spin(Ms(300));
+  if (o_.shapePath) {
+    if (!ShowTicker()) return;
+    Rows();
+    if (o_.compositors) {
+      for (const QString& name : {QStringLiteral("xcompmgr"), QStringLiteral("picom")}) {
+        if (!Installed(name)) continue;
+        Row(QStringLiteral("%1 comes and goes over the shape path").arg(name));
+        const int rounds = name == QLatin1String("picom") ? o_.picomRounds : 2;
+        for (int i = 0; i < rounds; ++i) {
+          StartCompositor(name);
+          Spin(Ms(800));
+          StopCompositor();
+          Spin(Ms(300));
+        }
       }
     }
+    if (o_.windowManagers && Installed(QStringLiteral("metacity"))) {
+      Row(QStringLiteral("window manager replaced: metacity, openbox"));
+      ReplaceWindowManager(QStringLiteral("metacity"));
+      Spin(Ms(1500));
+      ReplaceWindowManager(QStringLiteral("openbox"));
+      Spin(Ms(1500));
+    }
+    CloseTicker();
   }
-  if (o_.windowManagers && Installed(QStringLiteral("metacity"))) {
-    Row(QStringLiteral("window manager replaced: metacity, openbox"));
-    ReplaceWindowManager(QStringLiteral("metacity"));
-    Spin(Ms(1500));
-    ReplaceWindowManager(QStringLiteral("openbox"));
-    Spin(Ms(1500));
-  }
-  CloseTicker();
   if (o_.compositors)
     for (const QString& name : {QStringLiteral("xcompmgr"), QStringLiteral("picom")})
       CompositorRows(name);
@@ -327,7 +348,7 @@ void Session::Run() {
 }  // namespace
 
 std::vector<KeyWatchRow> RunKeySession(const KeySessionOptions& options) {
-  KeyWatch watch(5);
+  KeyWatch watch(options.everyMs);
   if (!watch.Start()) {
     qWarning("keywatch: no display or no MIT-SHM");
     return {};
@@ -342,7 +363,7 @@ std::vector<KeyWatchRow> RunKeySession(const KeySessionOptions& options) {
 }
 
 QString KeySessionTable(const std::vector<KeyWatchRow>& rows) {
-  QString out = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+  QString out = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
                     .arg(QStringLiteral("row (*: black counted, not forbidden)"), -62)
                     .arg(QStringLiteral("captures"), 8)
                     .arg(QStringLiteral("key"), 6)
@@ -350,9 +371,10 @@ QString KeySessionTable(const std::vector<KeyWatchRow>& rows) {
                     .arg(QStringLiteral("most"), 6)
                     .arg(QStringLiteral("black"), 6)
                     .arg(QStringLiteral("black px"), 8)
-                    .arg(QStringLiteral("most"), 6);
+                    .arg(QStringLiteral("most"), 6)
+                    .arg(QStringLiteral("torn"), 5);
   for (const KeyWatchRow& r : rows)
-    out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%9\n")
+    out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9%10\n")
                .arg(r.moment ? r.name + QStringLiteral(" *") : r.name, -62)
                .arg(r.captures, 8)
                .arg(r.keyCaptures, 6)
@@ -361,6 +383,7 @@ QString KeySessionTable(const std::vector<KeyWatchRow>& rows) {
                .arg(r.blackCaptures, 6)
                .arg(r.blackPixels, 8)
                .arg(r.blackMost, 6)
+               .arg(r.textPixels.empty() ? QStringLiteral("-") : QString::number(r.tornCaptures), 5)
                .arg(r.firstMs >= 0
                         ? QStringLiteral("  (from %1 to %2 ms)").arg(r.firstMs).arg(r.lastMs)
                         : QString());

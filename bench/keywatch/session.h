@@ -21,8 +21,12 @@ struct KeySessionOptions {
   double length = 1.0;
   // How many times picom comes and goes over a ticker started without a compositing manager.
   int picomRounds = 3;
+  // Milliseconds between two captures.
+  int everyMs = 5;
   // Where captures with a finding are saved (empty: none).
   QString savePrefix;
+  // The part with the ticker made without a compositing manager, and the part with one.
+  bool shapePath = true;
   bool compositors = true;
   bool windowManagers = true;
 };

@@ -60,19 +60,33 @@ class XGlidingPicture::ExposeFilter : public QAbstractNativeEventFilter {
 };
 
 // An Expose that Qt answers (the window shown again after it was hidden, or framed by a new
-// window manager) is answered from Qt's own picture, which lacks the text: the text is copied
-// again once Qt has.
+// window manager) is answered from Qt's own picture, which lacks the text: the event is handed
+// to Qt here, and the text copied again the moment Qt has sent its picture.
 class XGlidingPicture::QtExposeWatch : public QObject {
  public:
   explicit QtExposeWatch(XGlidingPicture* owner) : owner_(owner) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Expose && owner_->shown_ >= 0)
-      QMetaObject::invokeMethod(this, [o = owner_] { o->Repaint(); }, Qt::QueuedConnection);
-    return false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Expose || owner_ == nullptr || owner_->shown_ < 0 || inside_)
+      return false;
+    inside_ = true;
+    QCoreApplication::sendEvent(watched, event);
+    inside_ = false;
+    // Qt's answer may have stopped the glide: the picture then no longer follows the window.
+    if (owner_ == nullptr)
+      delete this;
+    else
+      owner_->Repaint();
+    return true;
+  }
+  // The picture no longer follows the window: gone now, or once the event under way is done.
+  void Detach() {
+    owner_ = nullptr;
+    if (!inside_) delete this;
   }
 
  private:
   XGlidingPicture* owner_;
+  bool inside_ = false;
 };
 
 XGlidingPicture::XGlidingPicture() = default;
@@ -98,7 +112,11 @@ void XGlidingPicture::Free() {
   if (filter_ && QCoreApplication::instance() != nullptr)
     QCoreApplication::instance()->removeNativeEventFilter(filter_.get());
   filter_.reset();
-  qtExposeWatch_.reset();
+  if (qtExposeWatch_) {
+    if (qwindow_ != nullptr) qwindow_->removeEventFilter(qtExposeWatch_);
+    qtExposeWatch_->Detach();
+    qtExposeWatch_ = nullptr;
+  }
   boxes_[0] = boxes_[1] = QRect();
   shown_ = -1;
   window_ = 0;
@@ -127,8 +145,8 @@ void XGlidingPicture::SetWindow(QWindow* window) {
     xcb_xfixes_create_region(c, *r, 0, nullptr);
   }
   filter_ = std::make_unique<ExposeFilter>(this);
-  qtExposeWatch_ = std::make_unique<QtExposeWatch>(this);
-  window->installEventFilter(qtExposeWatch_.get());
+  qtExposeWatch_ = new QtExposeWatch(this);
+  window->installEventFilter(qtExposeWatch_);
   QCoreApplication::instance()->installNativeEventFilter(filter_.get());
 }
 

@@ -94,5 +94,6 @@ class XGlidingPicture {
   QRect boxes_[2];
   int shown_ = -1;  // the look shown, -1 for none
   std::unique_ptr<ExposeFilter> filter_;
-  std::unique_ptr<QtExposeWatch> qtExposeWatch_;
+  // Deletes itself: it may be the one calling when the picture stops.
+  QtExposeWatch* qtExposeWatch_ = nullptr;
 };
