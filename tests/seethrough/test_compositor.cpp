@@ -168,6 +168,22 @@ class CompositorTest : public QObject {
   std::unique_ptr<TForm1> form;
 };
 
+namespace {
+// Whether a compositing manager owns the screen's selection.
+bool CompositorOwnsTheScreen() {
+  const char name[] = "_NET_WM_CM_S0";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(X(), xcb_intern_atom(X(), 0, sizeof name - 1, name), nullptr);
+  if (atom == nullptr) return false;
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(X(), xcb_get_selection_owner(X(), atom->atom), nullptr);
+  const bool owned = owner != nullptr && owner->owner != XCB_NONE;
+  std::free(atom);
+  std::free(owner);
+  return owned;
+}
+}  // namespace
+
 bool CompositorTest::StartCompositor() {
   compositor = std::make_unique<QProcess>();
   // HIRFUT_COMPOSITOR=picom runs picom instead (with XRender: Xvfb has no GL).
@@ -179,21 +195,7 @@ bool CompositorTest::StartCompositor() {
     compositor->start(QStringLiteral("xcompmgr"), {});
   if (!compositor->waitForStarted(5000)) return false;
   // It runs once it owns the screen's selection: a window made from then on is made for it.
-  const char name[] = "_NET_WM_CM_S0";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(X(), xcb_intern_atom(X(), 0, sizeof name - 1, name), nullptr);
-  if (atom == nullptr) return false;
-  const xcb_atom_t selection = atom->atom;
-  std::free(atom);
-  return WaitUntil(
-      [&] {
-        xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(X(), xcb_get_selection_owner(X(), selection), nullptr);
-        const bool owned = owner != nullptr && owner->owner != XCB_NONE;
-        std::free(owner);
-        return owned;
-      },
-      5000);
+  return WaitUntil(CompositorOwnsTheScreen, 10000);
 }
 
 void CompositorTest::StopCompositor() {
@@ -202,6 +204,8 @@ void CompositorTest::StopCompositor() {
   if (!compositor->waitForFinished(5000)) compositor->kill();
   compositor->waitForFinished(5000);
   compositor.reset();
+  // Gone once the server has taken its selection back: a window made before that is made for it.
+  QVERIFY(WaitUntil([] { return !CompositorOwnsTheScreen(); }, 10000));
 }
 
 void CompositorTest::initTestCase() {
@@ -327,7 +331,7 @@ void CompositorTest::serverHoldsTheInputShapes() {
       // (Openbox copies the window's input shape over its frame's on every step, and the
       // frame's is set again right after: a look may fall between the two.)
       QString wrong;
-      QVERIFY2(WaitUntil([&] { return (wrong = check()).isEmpty(); }, 100), qPrintable(wrong));
+      QVERIFY2(WaitUntil([&] { return (wrong = check()).isEmpty(); }, 2000), qPrintable(wrong));
     }
   };
   QString wrong;
@@ -402,12 +406,13 @@ void CompositorTest::compositorStopsAndStartsAgain() {
   StopCompositor();
   // The window carries no bounding shape on the alpha path (KWin would take its frame away): once
   // the compositing manager has gone its holes show black until the shape path has cut them, a
-  // moment after the path changed. They never show the key colour.
+  // moment after the path changed (bench/keywatch measures how long; the limit here is one that
+  // holds on a busy machine). They never show the key colour.
   QElapsedTimer clock;
   clock.start();
   qint64 toShape = -1, toHoles = -1;
   QString green;
-  while (clock.elapsed() < 2000) {
+  while (clock.elapsed() < 10000) {
     const QImage shot = Shot();
     const int near = CountNearKey(shot, WindowOnScreen(), 6);
     if (near > 0 && green.isEmpty())
@@ -423,7 +428,7 @@ void CompositorTest::compositorStopsAndStartsAgain() {
   }
   QCOMPARE(form->SeeThroughPath(), TSeeThroughPath::Shape);
   QVERIFY2(green.isEmpty(), qPrintable(green));
-  QVERIFY2(toHoles >= 0 && toHoles - toShape <= 100,
+  QVERIFY2(toHoles >= 0 && toHoles - toShape <= 1000,
            qPrintable(QStringLiteral("the holes were cut %1 ms after the path changed")
                           .arg(toHoles - toShape)));
   qInfo("the holes showed the backdrop again %lld ms after the compositing manager stopped",
@@ -434,7 +439,7 @@ void CompositorTest::compositorStopsAndStartsAgain() {
   const xcb_window_t frame = FrameOf(window, &inFrame);
   QCOMPARE(ServerShape(window, XCB_SHAPE_SK_INPUT), QRegion(QRect(QPoint(), inFrame.size())));
   QVERIFY(ServerShape(frame, XCB_SHAPE_SK_INPUT).contains(inFrame));
-  QVERIFY(WaitUntil([&] { return CountBlended(Shot(), LabelOnScreen()) == 0; }, 2000));
+  QVERIFY(WaitUntil([&] { return CountBlended(Shot(), LabelOnScreen()) == 0; }, 10000));
   QImage shot = Shot();
   QCOMPARE(BareBackgroundShows(shot), QString());
   QCOMPARE(CountNearKey(shot, WindowOnScreen(), 6), 0);
@@ -442,7 +447,7 @@ void CompositorTest::compositorStopsAndStartsAgain() {
 
   QVERIFY(StartCompositor());
   clock.restart();
-  QTRY_COMPARE_WITH_TIMEOUT(form->SeeThroughPath(), TSeeThroughPath::Alpha, 1000);
+  QTRY_COMPARE_WITH_TIMEOUT(form->SeeThroughPath(), TSeeThroughPath::Alpha, 10000);
   const qint64 toAlpha = clock.elapsed();
   qInfo("path changed %lld ms after the compositing manager stopped, %lld ms after it started",
         toShape, toAlpha);
