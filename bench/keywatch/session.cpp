@@ -332,10 +332,17 @@ void Session::Run() {
       }
     }
     if (o_.windowManagers && Installed(QStringLiteral("metacity"))) {
-      Row(QStringLiteral("window manager replaced: metacity, openbox"));
+      // While a new window manager frames the window, its frame shows until the window has
+      // answered the Expose of its new place: the window manager's moment.
+      Moment(QStringLiteral("metacity replaces the window manager"));
       ReplaceWindowManager(QStringLiteral("metacity"));
+      Spin(300);
+      Row(QStringLiteral("under metacity (it composites)"));
       Spin(Ms(1500));
+      Moment(QStringLiteral("openbox replaces the window manager"));
       ReplaceWindowManager(QStringLiteral("openbox"));
+      Spin(300);
+      Row(QStringLiteral("under openbox again"));
       Spin(Ms(1500));
     }
     CloseTicker();

@@ -36,7 +36,8 @@ class KeyColourTest : public QObject {
                             .arg(row.keyMost)
                             .arg(row.firstMs)));
     // A window with an alpha channel while a compositing manager starts or stops beneath it, or
-    // while none runs: the X server shows it itself, black for a moment now and then.
+    // while none runs (the X server shows it itself, black for a moment now and then), and a
+    // window manager that frames the window anew.
     if (row.moment) {
       if (row.blackCaptures > 0)
         qInfo("black for %ld ms in %ld captures", row.lastMs - row.firstMs + 5, row.blackCaptures);
