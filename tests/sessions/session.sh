@@ -33,7 +33,8 @@ skip() {
   exit 77
 }
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds, for SECONDS at most
-# (a slow call counts: a desktop under load may answer late).
+# (a slow call counts: a desktop under load may answer late). The limits for a desktop's start
+# fit two busy cores: a slow start gets the time rather than a skip.
 wait_for() {
   local end=$((SECONDS + $1))
   shift
@@ -157,9 +158,9 @@ start_x11_desktop() {
   esac
   wm=$!
   pids+=($wm)
-  wait_for 30 wm_ready || {
+  wait_for 120 wm_ready || {
     alive $wm || skip "$need ended at start: $(grep -v '^$' "$wmlog" | tail -1)"
-    skip "$need did not take the screen with a compositing manager within 30 s"
+    skip "$need did not take the screen with a compositing manager within 120 s"
   }
 }
 start_sway() {
@@ -176,13 +177,13 @@ CONF
     sway --config "$work/sway.conf" >"$wmlog" 2>&1 &
   wm=$!
   pids+=($wm)
-  wait_for 20 sh -c "ls '$XDG_RUNTIME_DIR'/wayland-* | grep -v lock" ||
+  wait_for 120 sh -c "ls '$XDG_RUNTIME_DIR'/wayland-* | grep -v lock" ||
     skip "sway did not start: $(grep -v '^$' "$wmlog" | tail -1)"
   export WAYLAND_DISPLAY=$(basename "$(ls "$XDG_RUNTIME_DIR"/wayland-* | grep -v lock | head -1)")
   export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.* | head -1)
   if [ "$xw" = enable ]; then
     swaymsg exec "printenv DISPLAY > $work/display" >/dev/null
-    wait_for 10 test -s "$work/display" || skip "sway gave no X display"
+    wait_for 60 test -s "$work/display" || skip "sway gave no X display"
     export DISPLAY=$(cat "$work/display")
   fi
 }
@@ -200,14 +201,14 @@ start_kwin_wayland() {
     QT_QPA_PLATFORM=wayland-org.kde.kwin.qpa "$work/kwin_wayland" "${args[@]}" >"$wmlog" 2>&1 &
   wm=$!
   pids+=($wm)
-  wait_for 30 test -S "$XDG_RUNTIME_DIR/wayland-hirfut" ||
+  wait_for 120 test -S "$XDG_RUNTIME_DIR/wayland-hirfut" ||
     skip "kwin_wayland did not start: $(grep -v '^$' "$wmlog" | tail -1)"
   export WAYLAND_DISPLAY=wayland-hirfut
   dbus-update-activation-environment WAYLAND_DISPLAY >/dev/null 2>&1
-  wait_for 20 gdbus introspect --session --dest org.kde.KWin --object-path /org/kde/KWin/ScreenShot2 ||
+  wait_for 120 gdbus introspect --session --dest org.kde.KWin --object-path /org/kde/KWin/ScreenShot2 ||
     skip "kwin_wayland offers no screenshots on D-Bus"
   if [ "$desktop" = kwin-xwayland ]; then
-    wait_for 20 test -s "$work/display" || skip "kwin_wayland started no XWayland"
+    wait_for 60 test -s "$work/display" || skip "kwin_wayland started no XWayland"
     export DISPLAY=$(cat "$work/display")
   fi
 }
@@ -223,16 +224,16 @@ start_gnome() {
   XDG_SESSION_TYPE=wayland gnome-shell "${args[@]}" >"$wmlog" 2>&1 &
   wm=$!
   pids+=($wm)
-  wait_for 60 /usr/bin/python3 "$here/gnome.py" ready || {
+  wait_for 240 /usr/bin/python3 "$here/gnome.py" ready || {
     alive $wm || skip "gnome-shell ended at start: $(grep -v '^$' "$wmlog" | tail -1)"
-    skip "gnome-shell did not come up within 60 s"
+    skip "gnome-shell did not come up within 240 s"
   }
   export WAYLAND_DISPLAY=wayland-hirfut
   dbus-update-activation-environment WAYLAND_DISPLAY >/dev/null 2>&1
   # It opens in the overview.
-  wait_for 10 /usr/bin/python3 "$here/gnome.py" overview-off || skip "gnome-shell stays in its overview"
+  wait_for 60 /usr/bin/python3 "$here/gnome.py" overview-off || skip "gnome-shell stays in its overview"
   if [ "$desktop" = gnome-xwayland ]; then
-    wait_for 20 grep -q 'Using public X11 display' "$wmlog" || skip "gnome-shell started no XWayland"
+    wait_for 120 grep -q 'Using public X11 display' "$wmlog" || skip "gnome-shell started no XWayland"
     export DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$wmlog" | head -1)
     # Its XWayland wants the key it gave the programs it starts.
     XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
@@ -362,7 +363,7 @@ case "$desktop" in sway | kwin-wayland | gnome-wayland) progenv=(QT_QPA_PLATFORM
 env "${progenv[@]}" "$program" >"$out/program.out" 2>"$out/program.err" &
 hirfut=$!
 pids+=($hirfut)
-wait_for 20 find_window || fail "the window did not show (or has no frame extents)"
+wait_for 60 find_window || fail "the window did not show (or has no frame extents)"
 echo "client area ${cw}x${ch} at $cx,$cy, frame top $top"
 # Let it settle: the first glide steps, the compositor's first frames, the fit to the frame. On a
 # busy machine the first picture and the fit can come late: look until the window shows something
