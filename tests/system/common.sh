@@ -13,9 +13,10 @@ export XDG_RUNTIME_DIR
 # shellcheck disable=SC2016 # expanded at the end
 at_exit 'rm -rf "$XDG_RUNTIME_DIR"'
 # The ticker's window (its client window inside any frame), once it shows: wait_window PID
+# It waits up to a minute: under strace, on two busy cores, the start alone took over ten seconds.
 wait_window() {
-  local w=""
-  for _ in $(seq 1 200); do
+  local w="" end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     w=$(xdotool search --all --pid "$1" --onlyvisible --name . 2>/dev/null | head -n 1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.05
