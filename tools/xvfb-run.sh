@@ -32,6 +32,32 @@ numfile="" wmlog=""
 at_exit 'rm -f "$wmlog" "$numfile"; [ -z "$wmhome" ] || rm -rf "$wmhome"'
 # The window manager's own messages, shown when it ends by itself before the run is over.
 wmlog=$(mktemp)
+# A window manager says it runs a moment before it answers the map requests of new windows: one
+# mapped in that moment stays unmapped for good (openbox here misses the first window mapped
+# right after its start, nearly always). A probe window is shown until the window manager has
+# framed one, then closed.
+wm_frames() {
+  local end=$((SECONDS + 60)) probe w
+  while [ "$SECONDS" -lt "$end" ]; do
+    kill -0 "$wmpid" 2>/dev/null || return 1
+    xmessage -name hirfut-probe -geometry +0+0 probe >/dev/null 2>&1 &
+    probe=$!
+    # Framed within a second or two when the window manager answers; else it is asked again.
+    for _ in $(seq 1 30); do
+      for w in $(xdotool search --classname '^hirfut-probe$' 2>/dev/null); do
+        if xprop -id "$w" WM_STATE 2>/dev/null | grep -q Normal; then
+          kill "$probe" 2>/dev/null
+          wait "$probe" 2>/dev/null
+          return 0
+        fi
+      done
+      sleep 0.05
+    done
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null
+  done
+  return 1
+}
 start_wm() {
   case "$wmname" in
     openbox)
@@ -52,14 +78,15 @@ start_wm() {
       ;;
   esac
   wmpid=$!
-  # Wait until the window manager owns the screen.
-  local up=0
-  for _ in $(seq 1 200); do
+  # Wait until the window manager owns the screen (a minute: two busy cores start it slowly).
+  local up=0 end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { up=1; break; }
     kill -0 "$wmpid" 2>/dev/null || break
     sleep 0.05
   done
   [ "$up" = 1 ] || return 1
+  wm_frames || return 1
   # A window manager may clear the root window as it starts, so the desktop colour comes after
   # it. A compositing manager paints the desktop from the root's background pixmap
   # (_XROOTPMAP_ID), which xsetroot's solid colour does not set; hsetroot's does.

@@ -147,6 +147,12 @@ grep -qF "<release version=\"$version\" date=\"$release_date\">" "$metainfo" ||
   fail "the AppStream release is not $version of $release_date: $(grep '<release ' "$metainfo")"
 
 # Installing, running and removing it: only as root, and never over a copy someone installed.
+# The machine has one package database: a second run of the suite beside this one (another
+# clone) waits here until this one has removed the package again.
+if [ "$(id -u)" = 0 ]; then
+  exec 8>/run/lock/hirfut-package-check.lock
+  flock -w 900 8 || fail "another run kept the package check's lock for 15 minutes"
+fi
 if [ "$(id -u)" != 0 ]; then
   skipped+=("not root: apt-get install, man, start and remove not tried")
 elif dpkg-query -W -f='${db:Status-Status}' hirfut 2>/dev/null | grep -qv '^not-installed$'; then

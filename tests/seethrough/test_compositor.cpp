@@ -440,8 +440,13 @@ void CompositorTest::compositorStopsAndStartsAgain() {
   QCOMPARE(ServerShape(window, XCB_SHAPE_SK_INPUT), QRegion(QRect(QPoint(), inFrame.size())));
   QVERIFY(ServerShape(frame, XCB_SHAPE_SK_INPUT).contains(inFrame));
   QVERIFY(WaitUntil([&] { return CountBlended(Shot(), LabelOnScreen()) == 0; }, 10000));
-  QImage shot = Shot();
-  QCOMPARE(BareBackgroundShows(shot), QString());
+  // The window made for a compositing manager keeps its alpha channel: the X server shows it
+  // itself now, and a step of it shows black for a moment now and then (bench/keywatch counts
+  // how often). The holes show the backdrop once it has passed; the key colour never shows.
+  QImage shot;
+  QString bare;
+  QVERIFY2(WaitUntil([&] { return (bare = BareBackgroundShows(shot = Shot())).isEmpty(); }),
+           qPrintable(bare));
   QCOMPARE(CountNearKey(shot, WindowOnScreen(), 6), 0);
   QVERIFY(CountDark(shot, LabelOnScreen()) > 300);
 
