@@ -32,6 +32,20 @@ class XWatch {
     std::free(owner);
     return owned;
   }
+  // The window manager's frame round a window (0: none, the window lies on the root).
+  uint32_t Frame(uint32_t window) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
+    const uint32_t frame = tree != nullptr && tree->parent != tree->root ? tree->parent : 0;
+    std::free(tree);
+    return frame;
+  }
+  bool Viewable(uint32_t window) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+    const bool viewable = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return viewable;
+  }
   // The selection's owner now (0: none).
   uint32_t Owner(const char* name) {
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
@@ -137,6 +151,8 @@ void Session::StopCompositor() {
 bool Session::ReplaceWindowManager(const QString& name) {
   if (!Installed(name)) return false;
   const uint32_t before = x_.Owner("WM_S0");
+  const auto window = static_cast<uint32_t>(form_->Window()->winId());
+  const uint32_t frame = x_.Frame(window);
   auto wm = std::make_unique<QProcess>();
   QStringList args{QStringLiteral("--replace")};
   if (name == QLatin1String("metacity")) args << QStringLiteral("--sm-disable");
@@ -152,7 +168,13 @@ bool Session::ReplaceWindowManager(const QString& name) {
   // The one it replaced ends by itself; ours is kept until the next.
   if (wm_ && !wm_->waitForFinished(5000)) wm_->kill();
   wm_ = std::move(wm);
-  WaitUntil([&] { return form_->Window()->windowHandle()->frameMargins().top() > 0; }, 5000);
+  // Framed anew once it lies in a new frame and shows again.
+  WaitUntil(
+      [&] {
+        const uint32_t now = x_.Frame(window);
+        return now != 0 && now != frame && x_.Viewable(window);
+      },
+      10000);
   return took;
 }
 
