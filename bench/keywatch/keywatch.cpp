@@ -154,10 +154,10 @@ bool KeyWatch::Capture(std::vector<QRgb>& pixels, QRect& onScreen, QRect& black)
   const auto attributesCookie = xcb_get_window_attributes(c, window);
   xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, geometryCookie, nullptr);
   xcb_translate_coordinates_reply_t* p = xcb_translate_coordinates_reply(c, placeCookie, nullptr);
-  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
   const bool viewable = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
-  if (g != nullptr && p != nullptr)
-    onScreen = QRect(p->dst_x, p->dst_y, g->width, g->height);
+  if (g != nullptr && p != nullptr) onScreen = QRect(p->dst_x, p->dst_y, g->width, g->height);
   std::free(g);
   std::free(p);
   std::free(a);
@@ -167,8 +167,8 @@ bool KeyWatch::Capture(std::vector<QRgb>& pixels, QRect& onScreen, QRect& black)
   xcb_shm_get_image_reply_t* image = xcb_shm_get_image_reply(
       c,
       xcb_shm_get_image(c, x_->root, static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                        static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()),
-                        ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, x_->seg, 0),
+                        static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), ~0u,
+                        XCB_IMAGE_FORMAT_Z_PIXMAP, x_->seg, 0),
       nullptr);
   if (image == nullptr) return false;
   std::free(image);
@@ -205,8 +205,10 @@ void KeyWatch::Loop() {
           if (NearKey(c)) {
             ++key;
           } else if (!black.contains(x, y)) {
-            if (Black(c)) ++dark;
-            else if (countText && NearKey(c, text)) ++textPixels;
+            if (Black(c))
+              ++dark;
+            else if (countText && NearKey(c, text))
+              ++textPixels;
           }
         }
       }
@@ -230,9 +232,9 @@ void KeyWatch::Loop() {
             const QRgb* in = pixels.data() + std::size_t(y) * std::size_t(w);
             for (int x = 0; x < w; ++x) {
               const QRgb c = in[x] | 0xFF000000u;
-              out[x] = NearKey(c) ? 0xFFFF00FFu
+              out[x] = NearKey(c)                          ? 0xFFFF00FFu
                        : Black(c) && !black.contains(x, y) ? 0xFF00FFFFu
-                                                            : c;
+                                                           : c;
             }
           }
           QString name = row.name;

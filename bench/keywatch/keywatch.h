@@ -22,8 +22,9 @@
 
 struct KeyWatchRow {
   QString name;
-  // What shows is counted in the row, not forbidden: a compositing manager starts or stops beneath a
-  // window with an alpha channel (the moment the X server shows its holes black), or none runs
+  // What shows is counted in the row, not forbidden: a compositing manager starts or stops
+  // beneath a window with an alpha channel (the moment the X server shows its holes black), or
+  // none runs
   // and the X server composites that window itself (its pixels reach the screen after its
   // shape, and a step can show black for a capture), or a new window manager frames the window
   // (its frame shows until the window has answered the Expose of its new place).

@@ -1,6 +1,7 @@
 // The key colour and stray black on screen over a scripted session (session.h), one row of
 // screen captures every 5 ms for each part of it. Prints the rows; the aim is zero on each.
-//   keywatch [--length X] [--every MS] [--picom-rounds N] [--save PREFIX] [--no-compositors] [--no-shape-path]
+//   keywatch [--length X] [--every MS] [--picom-rounds N] [--save PREFIX] [--no-compositors]
+//   [--no-shape-path]
 //            [--no-wm]
 // Run on a display with a window manager (tools/xvfb-run.sh keywatch ...).
 #include "session.h"
@@ -9,9 +10,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 
 int main(int argc, char** argv) {
   KeySessionOptions o;

@@ -224,9 +224,7 @@ void Session::Rows() {
   Row(QStringLiteral("colour changed"));
   const TColor colours[] = {TColor(0xC00000), TColor(0x000080), TColor(0x0080FF), TColor(0x0000FF)};
   int next = 0;
-  TColorDialog::TestAnswer = [&](TColor) -> std::optional<TColor> {
-    return colours[next++ % 4];
-  };
+  TColorDialog::TestAnswer = [&](TColor) -> std::optional<TColor> { return colours[next++ % 4]; };
   for (int i = 0; i < 8; ++i) {
     QTest::mouseClick(f.BbSzin->Widget(), Qt::LeftButton);
     Spin(Ms(250));
@@ -335,7 +333,8 @@ void Session::CompositorRows(const QString& name) {
 
 void Session::Run() {
   if (Installed(QStringLiteral("hsetroot")))
-    QProcess::execute(QStringLiteral("hsetroot"), {QStringLiteral("-solid"), QStringLiteral("#3050a0")});
+    QProcess::execute(QStringLiteral("hsetroot"),
+                      {QStringLiteral("-solid"), QStringLiteral("#3050a0")});
   // The ticker made without a compositing manager: the shape path.
   if (o_.shapePath) {
     if (!ShowTicker()) return;

@@ -34,10 +34,11 @@ class KeyColourTest : public QObject {
     // gliding text is copied over it): what shows is counted and printed, not forbidden.
     if (row.moment) {
       if (!row.Clean())
-        qInfo("for %ld ms: the key colour in %ld captures (%ld pixels at most), black in %ld "
-              "(%ld at most)",
-              row.lastMs - row.firstMs + 5, row.keyCaptures, row.keyMost, row.blackCaptures,
-              row.blackMost);
+        qInfo(
+            "for %ld ms: the key colour in %ld captures (%ld pixels at most), black in %ld "
+            "(%ld at most)",
+            row.lastMs - row.firstMs + 5, row.keyCaptures, row.keyMost, row.blackCaptures,
+            row.blackMost);
       return;
     }
     QVERIFY2(row.keyCaptures == 0,
