@@ -81,11 +81,14 @@ inline std::unique_ptr<TForm1> ShowForm(bool ticking = false) {
   QWidget* window = form->Window();
   if (!QTest::qWaitForWindowExposed(window)) return form;
   // Openbox reports its frame shortly after mapping; the form then fits its outer size to it.
-  WaitUntil([&] {
-    return window->windowHandle()->frameMargins().top() > 0 &&
-           window->frameGeometry().size() == QSize(form->Width(), form->Height()) &&
-           !form->ColorKeyMask().isEmpty();
-  });
+  // On a busy machine that can take seconds.
+  WaitUntil(
+      [&] {
+        return window->windowHandle()->frameMargins().top() > 0 &&
+               window->frameGeometry().size() == QSize(form->Width(), form->Height()) &&
+               !form->ColorKeyMask().isEmpty();
+      },
+      20000);
   window->activateWindow();
   if (!QTest::qWaitForWindowActive(window)) qWarning("the ticker window did not become active");
   Spin(50);

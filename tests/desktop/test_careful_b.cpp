@@ -144,6 +144,9 @@ class CarefulTest : public QObject {
     if (QByteArray(QTest::currentTestFunction()) == "frameArrivesLate") return;
     form = ShowForm();
     QVERIFY(form->Window()->isVisible());
+    // On a busy machine the window manager's frame, and the form's fit to it, can come seconds
+    // after the window shows.
+    WaitUntil([&] { return Outer(*form).size() == QSize(418, 249); }, 20000);
     QCOMPARE(Outer(*form).size(), QSize(418, 249));
     calls.clear();
     auto rule = form->OnCanResize;
@@ -226,11 +229,14 @@ void CarefulTest::dragEndsWhereTheRuleSays() {
     // Right after a drag the frame's place may read a moment late (the client's corner stands in
     // for it while the extents are read again): wait for it, the place is checked below.
     if (outer.topLeft() != before.topLeft()) return false;
+    // The form's client height follows the window's own: read both after the last resize.
+    const auto g = ReadGeometry(id);
+    if (!g || form->ClientHeight() != g->client.height() - 8) return false;
     if (expected != 0) return outer.height() == expected;
     return !calls.isEmpty() && outer.height() == calls.last().newHeight &&
            std::abs(outer.height() - dragTo) <= (fluxbox ? 30 : 0);
   };
-  const bool ok = WaitUntil(settled, 5000);
+  const bool ok = WaitUntil(settled, 20000);
   const QRect after = Outer(*form);
   QVERIFY2(ok, qPrintable(QStringLiteral("outer %1 x %2, form %3 x %4")
                               .arg(after.width())

@@ -156,7 +156,9 @@ void ProgramTest::closingTheWindowEndsTheProgramCleanly() {
               {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
   QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
                                           QStringLiteral("alt+F4")}));
-  QVERIFY(program.waitForFinished(5000));
+  // The window manager handles the key, asks the window to close, and the program takes its
+  // windows down: on a busy two-core machine that has taken more than 5 s.
+  QVERIFY(program.waitForFinished(30000));
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 0);
 }
