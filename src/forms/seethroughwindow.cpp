@@ -1,6 +1,7 @@
 #include "seethroughwindow_p.h"
 
 #include "x11_p.h"
+#include "x11redirected_p.h"
 
 #include <QBackingStore>
 #include <QChildEvent>
@@ -227,7 +228,7 @@ void SeeThroughWindow::Step(const QImage& picture) {
   resend_ = false;
   switch (path_) {
     case TSeeThroughPath::Shape:
-      ApplyShapePath(step);
+      ApplyShapePath(step, picture);
       break;
     case TSeeThroughPath::Alpha:
       ApplyAlphaPath(step);
@@ -256,7 +257,14 @@ void SeeThroughWindow::Resend() {
   ScheduleUpdate();
 }
 
-void SeeThroughWindow::ApplyShapePath(const SeeThroughStep& step) {
+void SeeThroughWindow::ApplyShapePath(const SeeThroughStep& step, const QImage& picture) {
+  // A window with an alpha channel (made under a compositing manager that has since gone) is
+  // copied onto the screen by the X server from a pixmap that drawing reaches only within the
+  // window's shape: the pixels about to join the shape get their new picture there first.
+  if (offer_.alphaWindow) {
+    const QRegion joining = step.whole ? step.after : step.after.subtracted(step.before);
+    WriteIntoXWindowPixmap(window_->windowHandle(), picture, joining);
+  }
   SetXWindowShape(window_->windowHandle(), step.after);
 }
 

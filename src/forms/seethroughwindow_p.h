@@ -101,7 +101,7 @@ class SeeThroughWindow : public QObject {
 
   // The shape path (X without a compositing manager): the bounding shape is the set of painted
   // pixels.
-  void ApplyShapePath(const SeeThroughStep& step);
+  void ApplyShapePath(const SeeThroughStep& step, const QImage& picture);
   // The alpha path: the input region, where the pointer reaches the window (on X its input
   // shape and its frame's, on Wayland the surface's input region).
   void ApplyAlphaPath(const SeeThroughStep& step);
