@@ -1,6 +1,7 @@
 #include "x11_p.h"
 
-#include <QAbstractNativeEventFilter>
+#include "x11connection_p.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
@@ -23,56 +24,29 @@
 
 namespace {
 
-// The one way to the X server: Qt's own connection, while a Qt application runs on X.
-xcb_connection_t* Connection() {
-  if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-// A reply of the X server, which xcb hands over for the caller to free: held here, freed with it.
-struct FreeReply {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
-template <typename T>
-Reply<T> Take(T* reply) {
-  return Reply<T>(reply);
-}
-
-xcb_window_t XWindow(QWindow* window) {
-  return window != nullptr ? static_cast<xcb_window_t>(window->winId()) : XCB_NONE;
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const QByteArray& name) {
-  const auto atom = Take(xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
-  return atom ? atom->atom : XCB_NONE;
-}
-
 // The requests that programs address to the window manager by sending them to the root window
 // (the ICCCM's and the EWMH's), asked for in one go.
-std::vector<xcb_atom_t> ManagerRequestAtoms(xcb_connection_t* c) {
-  static const char* const names[] = {
-      "WM_CHANGE_STATE",         "_KDE_WM_CHANGE_STATE",
-      "_NET_ACTIVE_WINDOW",      "_NET_CLOSE_WINDOW",
-      "_NET_CURRENT_DESKTOP",    "_NET_DESKTOP_GEOMETRY",
-      "_NET_DESKTOP_VIEWPORT",   "_NET_MOVERESIZE_WINDOW",
-      "_NET_NUMBER_OF_DESKTOPS", "_NET_REQUEST_FRAME_EXTENTS",
-      "_NET_RESTACK_WINDOW",     "_NET_SHOWING_DESKTOP",
-      "_NET_STARTUP_INFO",       "_NET_STARTUP_INFO_BEGIN",
-      "_NET_WM_DESKTOP",         "_NET_WM_FULLSCREEN_MONITORS",
-      "_NET_WM_MOVERESIZE",      "_NET_WM_STATE",
-  };
-  std::vector<xcb_intern_atom_cookie_t> cookies;
-  for (const char* name : names)
-    cookies.push_back(xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name));
-  std::vector<xcb_atom_t> atoms;
-  for (const auto& cookie : cookies)
-    if (const auto atom = Take(xcb_intern_atom_reply(c, cookie, nullptr)))
-      atoms.push_back(atom->atom);
-  return atoms;
+std::vector<xcb_atom_t> ManagerRequestAtoms() {
+  return XAtoms({
+      "WM_CHANGE_STATE",
+      "_KDE_WM_CHANGE_STATE",
+      "_NET_ACTIVE_WINDOW",
+      "_NET_CLOSE_WINDOW",
+      "_NET_CURRENT_DESKTOP",
+      "_NET_DESKTOP_GEOMETRY",
+      "_NET_DESKTOP_VIEWPORT",
+      "_NET_MOVERESIZE_WINDOW",
+      "_NET_NUMBER_OF_DESKTOPS",
+      "_NET_REQUEST_FRAME_EXTENTS",
+      "_NET_RESTACK_WINDOW",
+      "_NET_SHOWING_DESKTOP",
+      "_NET_STARTUP_INFO",
+      "_NET_STARTUP_INFO_BEGIN",
+      "_NET_WM_DESKTOP",
+      "_NET_WM_FULLSCREEN_MONITORS",
+      "_NET_WM_MOVERESIZE",
+      "_NET_WM_STATE",
+  });
 }
 
 // An X server that is a Wayland compositor's XWayland: the session is a Wayland one.
@@ -82,47 +56,10 @@ bool OnXWayland() {
   return xwayland;
 }
 
-bool Present(xcb_connection_t* c, xcb_extension_t* extension) {
-  const xcb_query_extension_reply_t* e = xcb_get_extension_data(c, extension);
-  return e != nullptr && e->present != 0;
-}
-
 xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t window) {
-  const auto geometry = Take(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+  const auto geometry = XTake(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
   return geometry ? geometry->root : XCB_NONE;
 }
-
-// A watch of the X events Qt receives, installed once in each Qt application (tests make several
-// in turn).
-class XEventWatch : public QAbstractNativeEventFilter {
- public:
-  void Install() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || installedIn_ == app) return;
-    installedIn_ = app;
-    app->installNativeEventFilter(this);
-  }
-
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto& event = *static_cast<const xcb_generic_event_t*>(message);
-    Handle(event);
-    return OursAlone(event);
-  }
-
- protected:
-  virtual void Handle(const xcb_generic_event_t& event) = 0;
-  // An event that only the watch's own selection brought: Qt never asked for it and is not
-  // shown it.
-  virtual bool OursAlone(const xcb_generic_event_t&) const { return false; }
-  // Runs `call` from the event loop, once Qt has handled the event itself.
-  static void Later(const std::function<void()>& call) {
-    if (call) QTimer::singleShot(0, qApp, call);
-  }
-
- private:
-  QPointer<QCoreApplication> installedIn_;
-};
 
 // The pointer as the X events tell of it. Events of our own windows (XInput 2, which Qt asks for,
 // or core) carry the pointer's place; the root window reports raw motion (every motion of a
@@ -130,11 +67,11 @@ class XEventWatch : public QAbstractNativeEventFilter {
 // the pointer sends no raw motion), and every change of a top-level window. Raw motion outside
 // our windows says only that the pointer moved: it is then unasked for until the next question,
 // so that a pointer moving far away costs at most one question per look.
-class PointerWatch final : public XEventWatch {
+class PointerWatch final : public XEventFilter {
  public:
   std::function<void()> changed;
-  xcb_connection_t* connection = nullptr;
-  QPointer<QCoreApplication> followedIn;  // the Qt application whose connection it is
+  xcb_connection_t* connection = nullptr;  // while the root is known
+  bool followed = false;  // FollowXPointer ran in the Qt application of the connection
   xcb_window_t root = XCB_NONE;
   uint8_t xinput = 0;  // the XInput extension's major opcode; 0 while not followed
   bool rawWanted = false;
@@ -174,7 +111,7 @@ class PointerWatch final : public XEventWatch {
   void Ask() {
     if (xinput != 0 && !rawWanted) SelectRoot(true);
     const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(connection, root);
-    const auto reply = Take(xcb_query_pointer_reply(connection, cookie, nullptr));
+    const auto reply = XTake(xcb_query_pointer_reply(connection, cookie, nullptr));
     if (!reply) return;
     asked = true;
     askedAt = cookie.sequence;
@@ -184,7 +121,27 @@ class PointerWatch final : public XEventWatch {
     underKnown = true;
   }
 
+  // Takes the root of Qt's X connection.
+  void Root(xcb_connection_t* c) {
+    connection = c;
+    root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  }
+
  protected:
+  void Forget() override {
+    connection = nullptr;
+    followed = false;
+    root = XCB_NONE;
+    xinput = 0;
+    rawWanted = false;
+    placeKnown = asked = underKnown = stackKnown = false;
+    inside = XCB_NONE;
+    stack.clear();
+    frames.clear();
+    qtFollowsRootChildren = false;
+    managerRequests.clear();
+  }
+
   void Handle(const xcb_generic_event_t& event) override {
     const uint8_t type = event.response_type & 0x7F;
     if (type == XCB_GE_GENERIC) {
@@ -344,7 +301,7 @@ QPoint LogicalPlace(QPoint device) {
 
 // What is done to the main window from outside: the window manager announcing its frame's
 // extents, another program destroying it.
-class MainWindowWatch final : public XEventWatch {
+class MainWindowWatch final : public XEventFilter {
  public:
   xcb_window_t window = XCB_NONE;
   xcb_atom_t frameExtents = XCB_NONE;
@@ -352,6 +309,10 @@ class MainWindowWatch final : public XEventWatch {
   std::function<void()> destroyed;
 
  protected:
+  void Forget() override {
+    window = XCB_NONE;
+    frameExtents = XCB_NONE;
+  }
   void Handle(const xcb_generic_event_t& event) override {
     if (window == XCB_NONE) return;
     switch (event.response_type & 0x7F) {
@@ -386,7 +347,7 @@ struct CompositorWatch {
   std::function<void(bool)> changed;
 };
 
-class CompositorEventWatch final : public XEventWatch {
+class CompositorEventWatch final : public XEventFilter {
  public:
   std::vector<CompositorWatch> watches;
   uint8_t selectionNotify = 0;
@@ -406,6 +367,11 @@ class CompositorEventWatch final : public XEventWatch {
   }
 
  protected:
+  // The watches of an application that is gone went with its connection.
+  void Forget() override {
+    watches.clear();
+    selectionNotify = 0;
+  }
   void Handle(const xcb_generic_event_t& event) override {
     if (selectionNotify == 0 || (event.response_type & 0x7F) != selectionNotify) return;
     const auto& n = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
@@ -420,12 +386,12 @@ xcb_atom_t CompositorSelection(xcb_connection_t* c, xcb_window_t root) {
   int n = 0;
   for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0; xcb_screen_next(&it), ++n)
     if (it.data->root == root) break;
-  return Atom(c, "_NET_WM_CM_S" + QByteArray::number(n));
+  return XAtom("_NET_WM_CM_S" + QByteArray::number(n));
 }
 
 bool SelectionOwned(xcb_connection_t* c, xcb_atom_t selection) {
   const auto owner =
-      Take(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+      XTake(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
   return owner && owner->owner != XCB_NONE;
 }
 
@@ -454,39 +420,8 @@ std::pair<QByteArray, bool> NameText(const QString& name) {
   return {text, true};
 }
 
-std::vector<xcb_rectangle_t> Rectangles(const QRegion& region) {
-  std::vector<xcb_rectangle_t> rects;
-  rects.reserve(static_cast<std::size_t>(region.rectCount()));
-  for (const QRect& r : region)
-    rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                     static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
-  return rects;
-}
-
-// A request on a window of another program (the window manager's frame), which may be destroyed
-// at any moment: an error about it is dropped rather than reported.
-void DropError(xcb_connection_t* c, xcb_void_cookie_t cookie) {
-  xcb_discard_reply(c, cookie.sequence);
-}
-
-// Whether the X server keeps regions for the program (XFixes 2), so that a region is sent once
-// and set as the shape of two windows.
-bool ServerRegions(xcb_connection_t* c) {
-  static xcb_connection_t* askedOn = nullptr;
-  static bool regions = false;
-  if (askedOn == c) return regions;
-  askedOn = c;
-  regions = false;
-  if (!Present(c, &xcb_xfixes_id)) return regions;
-  const auto version = Take(xcb_xfixes_query_version_reply(
-      c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
-  regions = version && version->major_version >= 2;
-  return regions;
-}
-
 // One window on the alpha path: its input shape, and what is known of the frame round it.
 struct FramedInput {
-  xcb_connection_t* connection = nullptr;
   xcb_window_t window = XCB_NONE;
   QRegion input;  // the window's input shape as last set, in its device pixels
   // The frame: the window's top-level ancestor (none while the window is a top-level window
@@ -514,16 +449,11 @@ struct FramedInput {
 // The windows whose input shape is cut, and the X events that change their frames: a reparent
 // (a new frame, or none), a new size or place of the window in the frame, a new size of the
 // frame, a frame destroyed. Each is cut again shortly after, once for all events of the moment.
-class FrameInputWatch final : public XEventWatch {
+class FrameInputWatch final : public XEventFilter {
  public:
   std::vector<FramedInput> windows;
 
-  FramedInput* Find(xcb_connection_t* c, xcb_window_t window) {
-    // Windows of an X connection that is gone (tests make several Qt applications in turn) are
-    // forgotten.
-    windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                 [c](const FramedInput& f) { return f.connection != c; }),
-                  windows.end());
+  FramedInput* Find(xcb_window_t window) {
     for (FramedInput& f : windows)
       if (f.window == window) return &f;
     return nullptr;
@@ -533,7 +463,7 @@ class FrameInputWatch final : public XEventWatch {
 
   // Sets the window's input shape (`own`) and its frame's.
   void Send(xcb_connection_t* c, FramedInput& f, bool own) {
-    const bool regions = ServerRegions(c);
+    const bool regions = XFixesVersion(c) >= 2;
     if (regions && f.input_ == XCB_NONE) {
       for (xcb_xfixes_region_t* r : {&f.input_, &f.around_, &f.frameInput_}) {
         *r = xcb_generate_id(c);
@@ -543,7 +473,7 @@ class FrameInputWatch final : public XEventWatch {
     if (!f.frameFound) FindFrame(c, f);
     if (f.frame != XCB_NONE && !f.placeKnown) ReadPlace(c, f);
     const std::vector<xcb_rectangle_t> rects =
-        own ? Rectangles(f.input) : std::vector<xcb_rectangle_t>();
+        own ? XRectangles(f.input) : std::vector<xcb_rectangle_t>();
     const bool framed = f.frame != XCB_NONE && f.placeKnown;
     if (framed)
       f.frameExtents =
@@ -562,8 +492,8 @@ class FrameInputWatch final : public XEventWatch {
                                       static_cast<int16_t>(by.y()));
         f.inputAt = f.place.topLeft();
         xcb_xfixes_union_region(c, f.input_, f.around_, f.frameInput_);
-        DropError(c, xcb_xfixes_set_window_shape_region_checked(c, f.frame, XCB_SHAPE_SK_INPUT, 0,
-                                                                0, f.frameInput_));
+        XDropError(c, xcb_xfixes_set_window_shape_region_checked(c, f.frame, XCB_SHAPE_SK_INPUT, 0,
+                                                                 0, f.frameInput_));
       }
     } else {
       if (own)
@@ -571,11 +501,11 @@ class FrameInputWatch final : public XEventWatch {
                              f.window, 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
       if (framed) {
         const std::vector<xcb_rectangle_t> frameRects =
-            Rectangles(Around(f).united(f.input.translated(f.place.topLeft())));
-        DropError(c, xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                                                  XCB_CLIP_ORDERING_YX_BANDED, f.frame, 0, 0,
-                                                  static_cast<uint32_t>(frameRects.size()),
-                                                  frameRects.data()));
+            XRectangles(Around(f).united(f.input.translated(f.place.topLeft())));
+        XDropError(c, xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                                   XCB_CLIP_ORDERING_YX_BANDED, f.frame, 0, 0,
+                                                   static_cast<uint32_t>(frameRects.size()),
+                                                   frameRects.data()));
       }
     }
     xcb_flush(c);
@@ -584,14 +514,14 @@ class FrameInputWatch final : public XEventWatch {
   // The window and its frame take the pointer everywhere again, and the frame is let go.
   void Reset(xcb_connection_t* c, xcb_window_t window) {
     xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
-    FramedInput* f = Find(c, window);
+    FramedInput* f = Find(window);
     if (f != nullptr) {
       if (f->frameFound && f->frame != XCB_NONE) {
-        DropError(c, xcb_shape_mask_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, f->frame, 0, 0,
-                                            XCB_NONE));
+        XDropError(c, xcb_shape_mask_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, f->frame, 0,
+                                             0, XCB_NONE));
         LetGo(c, f->frame);
       }
-      Forget(c, *f);
+      Drop(c, *f);
     }
     xcb_flush(c);
   }
@@ -614,7 +544,7 @@ class FrameInputWatch final : public XEventWatch {
         // At once where nothing need be asked of the server: meanwhile the title bar takes no
         // pointer.
         if (f.frameFound && f.placeKnown)
-          Send(f.connection, f, false);
+          Send(XConnection(), f, false);
         else
           Resend(f);
       }
@@ -651,7 +581,7 @@ class FrameInputWatch final : public XEventWatch {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
         for (FramedInput& f : windows) {
           if (f.window == e.window) {
-            Forget(f.connection, f);
+            Drop(XConnection(), f);
             break;
           }
         }
@@ -668,8 +598,15 @@ class FrameInputWatch final : public XEventWatch {
   }
 
  private:
+  // The windows of an application that is gone went with its connection, and what the server
+  // kept for them.
+  void Forget() override {
+    windows.clear();
+    shapeNotify = 0;
+  }
+
   // Frees what the server keeps for a window, and forgets it.
-  void Forget(xcb_connection_t* c, FramedInput& f) {
+  void Drop(xcb_connection_t* c, FramedInput& f) {
     if (f.input_ != XCB_NONE) {
       for (xcb_xfixes_region_t r : {f.input_, f.around_, f.frameInput_})
         xcb_xfixes_destroy_region(c, r);
@@ -690,7 +627,7 @@ class FrameInputWatch final : public XEventWatch {
     std::vector<xcb_window_t> roots;
     xcb_window_t top = f.window;
     for (int depth = 0; depth < 16; ++depth) {
-      const auto tree = Take(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
+      const auto tree = XTake(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
       if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) break;
       if (depth == 0) roots = VirtualRoots(c, tree->root);
       if (std::find(roots.begin(), roots.end(), tree->parent) != roots.end()) break;
@@ -702,8 +639,8 @@ class FrameInputWatch final : public XEventWatch {
       // Its changes of size and shape (and its end) are reported to the program too.
       if (frame != XCB_NONE) {
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        DropError(c, xcb_change_window_attributes_checked(c, frame, XCB_CW_EVENT_MASK, &mask));
-        DropError(c, xcb_shape_select_input_checked(c, frame, 1));
+        XDropError(c, xcb_change_window_attributes_checked(c, frame, XCB_CW_EVENT_MASK, &mask));
+        XDropError(c, xcb_shape_select_input_checked(c, frame, 1));
         shapeNotify = xcb_get_extension_data(c, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
       }
       f.frame = frame;
@@ -713,9 +650,8 @@ class FrameInputWatch final : public XEventWatch {
   }
 
   static std::vector<xcb_window_t> VirtualRoots(xcb_connection_t* c, xcb_window_t root) {
-    static xcb_atom_t atom = XCB_NONE;
-    if (atom == XCB_NONE) atom = Atom(c, "_NET_VIRTUAL_ROOTS");
-    const auto p = Take(xcb_get_property_reply(
+    const xcb_atom_t atom = XAtom("_NET_VIRTUAL_ROOTS");
+    const auto p = XTake(xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 64), nullptr));
     if (!p || p->format != 32) return {};
     const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(p.get()));
@@ -725,17 +661,17 @@ class FrameInputWatch final : public XEventWatch {
   // The program asks for no more reports of a frame it no longer cuts.
   static void LetGo(xcb_connection_t* c, xcb_window_t frame) {
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-    DropError(c, xcb_change_window_attributes_checked(c, frame, XCB_CW_EVENT_MASK, &none));
-    DropError(c, xcb_shape_select_input_checked(c, frame, 0));
+    XDropError(c, xcb_change_window_attributes_checked(c, frame, XCB_CW_EVENT_MASK, &none));
+    XDropError(c, xcb_shape_select_input_checked(c, frame, 0));
   }
 
   void ReadPlace(xcb_connection_t* c, FramedInput& f) {
     const auto cookieAt = xcb_translate_coordinates(c, f.window, f.frame, 0, 0);
     const auto cookieOwn = xcb_get_geometry(c, f.window);
     const auto cookieFrame = xcb_get_geometry(c, f.frame);
-    const auto at = Take(xcb_translate_coordinates_reply(c, cookieAt, nullptr));
-    const auto own = Take(xcb_get_geometry_reply(c, cookieOwn, nullptr));
-    const auto frame = Take(xcb_get_geometry_reply(c, cookieFrame, nullptr));
+    const auto at = XTake(xcb_translate_coordinates_reply(c, cookieAt, nullptr));
+    const auto own = XTake(xcb_get_geometry_reply(c, cookieOwn, nullptr));
+    const auto frame = XTake(xcb_get_geometry_reply(c, cookieFrame, nullptr));
     if (!at || !own || !frame || at->same_screen == 0) {
       // The frame went meanwhile: the reparent that follows says where the window is now.
       f.frame = XCB_NONE;
@@ -745,7 +681,7 @@ class FrameInputWatch final : public XEventWatch {
     f.frameSize = QSize(frame->width, frame->height);
     f.placeKnown = true;
     if (f.around_ != XCB_NONE) {
-      const std::vector<xcb_rectangle_t> rects = Rectangles(Around(f));
+      const std::vector<xcb_rectangle_t> rects = XRectangles(Around(f));
       xcb_xfixes_set_region(c, f.around_, static_cast<uint32_t>(rects.size()), rects.data());
     }
   }
@@ -757,9 +693,9 @@ class FrameInputWatch final : public XEventWatch {
     f.resendQueued = true;
     const xcb_window_t window = f.window;
     Later([this, window] {
-      xcb_connection_t* c = Connection();
+      xcb_connection_t* c = XConnection();
       if (c == nullptr) return;
-      FramedInput* now = Find(c, window);
+      FramedInput* now = Find(window);
       if (now == nullptr) return;
       now->resendQueued = false;
       Send(c, *now, false);
@@ -780,38 +716,37 @@ bool XDisplayAccepts(const QByteArray& display) {
 bool FollowXPointer(std::function<void()> changed) {
   pointerWatch.changed = std::move(changed);
   pointerWatch.Install();
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   if (c == nullptr) return false;
-  if (pointerWatch.connection == c && pointerWatch.followedIn == QCoreApplication::instance())
-    return pointerWatch.xinput != 0;
-  pointerWatch.connection = c;
-  pointerWatch.followedIn = QCoreApplication::instance();
-  pointerWatch.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  if (pointerWatch.followed) return pointerWatch.xinput != 0;
+  pointerWatch.followed = true;
+  pointerWatch.Root(c);
   pointerWatch.xinput = 0;
   pointerWatch.placeKnown = pointerWatch.asked = pointerWatch.underKnown = false;
   pointerWatch.stackKnown = false;
   pointerWatch.inside = XCB_NONE;
   pointerWatch.frames.clear();
   // Every change of a top-level window, added to what Qt asks of the root.
-  const auto attributes = Take(
+  const auto attributes = XTake(
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, pointerWatch.root), nullptr));
   if (!attributes) return false;
   pointerWatch.qtFollowsRootChildren =
       (attributes->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
-  pointerWatch.managerRequests = ManagerRequestAtoms(c);
+  pointerWatch.managerRequests = ManagerRequestAtoms();
   const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, pointerWatch.root, XCB_CW_EVENT_MASK, &mask);
-  if (!Present(c, &xcb_input_id)) return false;
+  const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
+  if (input == nullptr || input->present == 0) return false;
   // Raw motion is reported during other programs' grabs too from version 2.1 on; Qt asks for 2.2
   // or later itself, and the X server takes a second ask of 2.2 or later.
   xcb_generic_error_t* error = nullptr;
   const auto version =
-      Take(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), &error));
-  std::free(error);
+      XTake(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), &error));
+  const auto heldError = XTake(error);
   if (!version || version->major_version < 2 ||
       (version->major_version == 2 && version->minor_version < 1))
     return false;
-  pointerWatch.xinput = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
+  pointerWatch.xinput = input->major_opcode;
   pointerWatch.SelectRoot(true);
   xcb_flush(c);
   return true;
@@ -819,26 +754,24 @@ bool FollowXPointer(std::function<void()> changed) {
 
 bool XPointerPlaceKnown() {
   // Asked on every idle moment: no question to Qt about its platform either.
-  return pointerWatch.xinput != 0 && pointerWatch.placeKnown &&
-         QCoreApplication::instance() == pointerWatch.followedIn;
+  return pointerWatch.xinput != 0 && pointerWatch.placeKnown && XStateIsCurrent();
 }
 
 QPoint XPointerPlace(bool fresh) {
-  if (pointerWatch.followedIn.isNull() || pointerWatch.followedIn != QCoreApplication::instance())
-    return QCursor::pos();
+  XConnection();  // forgets the pointer of a Qt application that is gone
+  if (!pointerWatch.followed) return QCursor::pos();
   if (fresh || !pointerWatch.placeKnown || pointerWatch.xinput == 0) pointerWatch.Ask();
   return LogicalPlace(pointerWatch.place);
 }
 
 void WatchWindow(unsigned long window, std::function<void()> frameChanged,
                  std::function<void()> destroyed) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   mainWindowWatch.window = c != nullptr ? static_cast<xcb_window_t>(window) : XCB_NONE;
   mainWindowWatch.frameChanged = std::move(frameChanged);
   mainWindowWatch.destroyed = std::move(destroyed);
   if (c == nullptr) return;
-  if (mainWindowWatch.frameExtents == XCB_NONE)
-    mainWindowWatch.frameExtents = Atom(c, "_NET_FRAME_EXTENTS");
+  mainWindowWatch.frameExtents = XAtom("_NET_FRAME_EXTENTS");
   mainWindowWatch.Install();
 }
 
@@ -852,25 +785,18 @@ QSize XConfiguredSize(const QByteArray& eventType, void* message, unsigned long 
 }
 
 bool PointerOnWindowAbove(unsigned long window) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   if (c == nullptr || window == 0) return false;
   PointerWatch& w = pointerWatch;
   const auto ours = static_cast<xcb_window_t>(window);
-  const bool followed =
-      c == w.connection && w.xinput != 0 && w.followedIn == QCoreApplication::instance();
+  const bool followed = w.followed && w.xinput != 0;
   // In our window by the crossing events: the X server found nothing above it there.
   if (followed && w.inside == ours) return false;
   // XWayland sees the pointer only over X windows: elsewhere (a Wayland window, the desktop, a
   // see-through hole of ours) it keeps the last place it saw, which may lie on our text. Away from
   // our window by the crossing events, the pointer is over something else.
   if (followed && OnXWayland()) return true;
-  if (c != w.connection) {
-    w.connection = c;
-    w.followedIn = nullptr;
-    w.xinput = 0;
-    w.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    w.frames.clear();
-  }
+  if (w.connection == nullptr) w.Root(c);
   // The top-level window under the pointer, as the X server finds it.
   if (!followed || !w.underKnown) w.Ask();
   if (!w.underKnown || w.under == XCB_NONE) return false;
@@ -882,7 +808,7 @@ bool PointerOnWindowAbove(unsigned long window) {
     top = frame->second;
   } else {
     for (int depth = 0; depth < 16; ++depth) {
-      const auto tree = Take(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
+      const auto tree = XTake(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
       if (!tree) return false;
       if (tree->parent == w.root || tree->parent == XCB_NONE) break;
       top = tree->parent;
@@ -892,7 +818,7 @@ bool PointerOnWindowAbove(unsigned long window) {
   if (w.under == top) return false;
   // Another top-level window: the root lists its children from the bottom up.
   if (!followed || !w.stackKnown) {
-    const auto tree = Take(xcb_query_tree_reply(c, xcb_query_tree(c, w.root), nullptr));
+    const auto tree = XTake(xcb_query_tree_reply(c, xcb_query_tree(c, w.root), nullptr));
     if (!tree) return false;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     w.stack.assign(children, children + xcb_query_tree_children_length(tree.get()));
@@ -907,7 +833,7 @@ bool PointerOnWindowAbove(unsigned long window) {
 // A window's size, place and name
 
 bool XRequestClientSize(QWindow* window, QSize size, Qt::Orientations which) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr) return false;
   // The X server counts device pixels.
   const qreal ratio = window->devicePixelRatio();
@@ -923,20 +849,20 @@ bool XRequestClientSize(QWindow* window, QSize size, Qt::Orientations which) {
     values[n++] = static_cast<uint32_t>(qRound(size.height() * ratio));
   }
   if (mask == 0) return true;
-  xcb_configure_window(c, XWindow(window), mask, values);
+  xcb_configure_window(c, XWindowOf(window), mask, values);
   xcb_flush(c);
   return true;
 }
 
 bool XRequestFrameGeometry(QWindow* window, QPoint corner, QSize size, QMargins frame) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr) return false;
-  const xcb_window_t id = XWindow(window);
+  const xcb_window_t id = XWindowOf(window);
   // The window's gravity (in WM_NORMAL_HINTS, which Qt sets) tells the window manager what a
   // requested place means: the native window's own corner (static gravity) or the frame's
   // (north-west, the default).
   bool staticGravity = false;
-  const auto hints = Take(xcb_get_property_reply(
+  const auto hints = XTake(xcb_get_property_reply(
       c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
       nullptr));
   if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 18 * 4) {
@@ -959,14 +885,12 @@ bool XRequestFrameGeometry(QWindow* window, QPoint corner, QSize size, QMargins 
 }
 
 void SetXWindowName(QWindow* window, const QString& name) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr) return;
   const auto [text, compound] = NameText(name);
-  static xcb_atom_t compoundText = XCB_NONE;
-  if (compound && compoundText == XCB_NONE) compoundText = Atom(c, "COMPOUND_TEXT");
-  const xcb_atom_t type = compound ? compoundText : xcb_atom_t{XCB_ATOM_STRING};
+  const xcb_atom_t type = compound ? XAtom("COMPOUND_TEXT") : xcb_atom_t{XCB_ATOM_STRING};
   if (type == XCB_NONE) return;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, XWindow(window), XCB_ATOM_WM_NAME, type, 8,
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, XWindowOf(window), XCB_ATOM_WM_NAME, type, 8,
                       static_cast<uint32_t>(text.size()), text.constData());
   xcb_flush(c);
 }
@@ -975,21 +899,21 @@ void SetXWindowName(QWindow* window, const QString& name) {
 // The see-through window
 
 bool XShapesAvailable() {
-  xcb_connection_t* c = Connection();
-  return c != nullptr && Present(c, &xcb_shape_id);
+  xcb_connection_t* c = XConnection();
+  return c != nullptr && XHasShape(c);
 }
 
 bool XWindowHasAlpha(QWindow* window) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr) return false;
   const auto geometry =
-      Take(xcb_get_geometry_reply(c, xcb_get_geometry(c, XWindow(window)), nullptr));
+      XTake(xcb_get_geometry_reply(c, xcb_get_geometry(c, XWindowOf(window)), nullptr));
   return geometry && geometry->depth == 32;
 }
 
 void SetXWindowShape(QWindow* window, const QRegion& devicePixels) {
-  xcb_connection_t* c = Connection();
-  if (c == nullptr || window == nullptr || !Present(c, &xcb_shape_id)) return;
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr || !XHasShape(c)) return;
   std::vector<xcb_rectangle_t> rects;
   rects.reserve(static_cast<std::size_t>(devicePixels.rectCount()));
   for (const QRect& r : devicePixels)
@@ -998,20 +922,19 @@ void SetXWindowShape(QWindow* window, const QRegion& devicePixels) {
   // The whole shape in one request: the X server works out again what the window covers for
   // every shape request, so a removal and an addition sent apart cost it more (measured).
   xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
-                       XWindow(window), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
+                       XWindowOf(window), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
   xcb_flush(c);
 }
 
 void SetXWindowInputShape(QWindow* window, const QRegion& devicePixels) {
-  xcb_connection_t* c = Connection();
-  if (c == nullptr || window == nullptr || !Present(c, &xcb_shape_id)) return;
-  const xcb_window_t id = XWindow(window);
-  FramedInput* f = frameInputWatch.Find(c, id);
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr || !XHasShape(c)) return;
+  const xcb_window_t id = XWindowOf(window);
+  FramedInput* f = frameInputWatch.Find(id);
   if (f == nullptr) {
     frameInputWatch.Install();
     frameInputWatch.windows.push_back({});
     f = &frameInputWatch.windows.back();
-    f->connection = c;
     f->window = id;
   }
   f->input = devicePixels;
@@ -1020,53 +943,36 @@ void SetXWindowInputShape(QWindow* window, const QRegion& devicePixels) {
 }
 
 void ResetXWindowInputShape(QWindow* window) {
-  xcb_connection_t* c = Connection();
-  if (c == nullptr || window == nullptr || !Present(c, &xcb_shape_id)) return;
-  frameInputWatch.Reset(c, XWindow(window));
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr || !XHasShape(c)) return;
+  frameInputWatch.Reset(c, XWindowOf(window));
 }
 
 void ResetXWindowShape(QWindow* window) {
-  xcb_connection_t* c = Connection();
-  if (c == nullptr || window == nullptr || !Present(c, &xcb_shape_id)) return;
-  xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XWindow(window), 0, 0, XCB_NONE);
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || window == nullptr || !XHasShape(c)) return;
+  xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XWindowOf(window), 0, 0, XCB_NONE);
   xcb_flush(c);
 }
 
-xcb_connection_t* XConnection() {
-  return Connection();
-}
-
-void XSetRegion(unsigned int region, const QRegion& rects) {
-  xcb_connection_t* c = Connection();
-  if (c == nullptr) return;
-  const std::vector<xcb_rectangle_t> r = Rectangles(rects);
-  xcb_xfixes_set_region(c, region, static_cast<uint32_t>(r.size()), r.data());
-}
-
 bool XCompositorRunning() {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   if (c == nullptr) return false;
   char* host = nullptr;
   int display = 0, screen = 0;
   if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
   std::free(host);
-  return SelectionOwned(c, Atom(c, "_NET_WM_CM_S" + QByteArray::number(screen)));
+  return SelectionOwned(c, XAtom("_NET_WM_CM_S" + QByteArray::number(screen)));
 }
 
 bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool)> changed) {
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr || context == nullptr) return false;
-  const xcb_window_t root = RootOf(c, XWindow(window));
+  const xcb_window_t root = RootOf(c, XWindowOf(window));
   if (root == XCB_NONE) return false;
   const xcb_atom_t selection = CompositorSelection(c, root);
   if (selection == XCB_NONE) return false;
-  bool events = false;
-  if (Present(c, &xcb_xfixes_id)) {
-    const auto version = Take(xcb_xfixes_query_version_reply(
-        c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-        nullptr));
-    events = version != nullptr;
-  }
+  const bool events = XFixesVersion(c) > 0;
   if (events) {
     compositorEventWatch.selectionNotify =
         xcb_get_extension_data(c, &xcb_xfixes_id)->first_event + XCB_XFIXES_SELECTION_NOTIFY;
@@ -1084,7 +990,7 @@ bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool
     // Without XFixes the owner is asked again once a second.
     auto* poll = new QTimer(context);
     QObject::connect(poll, &QTimer::timeout, context, [selection] {
-      if (xcb_connection_t* now = Connection())
+      if (xcb_connection_t* now = XConnection())
         compositorEventWatch.Tell(selection, SelectionOwned(now, selection));
     });
     poll->start(1000);

@@ -13,7 +13,6 @@
 
 #include <functional>
 
-struct xcb_connection_t;
 class QObject;
 class QRegion;
 class QWindow;
@@ -105,9 +104,3 @@ void ResetXWindowShape(QWindow* window);
 // screen and false when it goes. Returns whether one runs now.
 bool WatchXCompositor(QWindow* window, QObject* context, std::function<void(bool running)> changed);
 
-// --- For the X room's other file (x11glide.cpp) ---
-
-// Qt's X connection; nullptr off X.
-xcb_connection_t* XConnection();
-// Sets an XFixes region of the server to `rects`.
-void XSetRegion(unsigned int region, const QRegion& rects);
