@@ -1,6 +1,7 @@
 #include "seethroughwindow_p.h"
 
-#include "x11_p.h"
+#include "x11compositor_p.h"
+#include "x11shape_p.h"
 
 #include <QBackingStore>
 #include <QChildEvent>

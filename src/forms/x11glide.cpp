@@ -1,6 +1,6 @@
 #include "x11glide_p.h"
 
-#include "x11_p.h"
+#include "x11compositor_p.h"
 #include "x11connection_p.h"
 
 #include <QAbstractNativeEventFilter>
