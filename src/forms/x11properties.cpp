@@ -5,38 +5,13 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
 
-#include <algorithm>
-#include <utility>
+#include <memory>
 
-namespace {
-
-// WM_NAME's text: Latin-1 bytes typed STRING when every character is in Latin-1; else
-// COMPOUND_TEXT, whose initial state is Latin-1 too, with each run of other characters in a UTF-8
-// segment (ESC % G ... ESC % @), as Xlib writes them in a UTF-8 locale.
-std::pair<QByteArray, bool> NameText(const QString& name) {
-  const QList<uint> chars = name.toUcs4();
-  const bool latin1 = std::all_of(chars.begin(), chars.end(), [](uint c) { return c <= 0xFF; });
-  if (latin1) return {name.toLatin1(), false};
-  QByteArray text;
-  bool inUtf8 = false;
-  for (const uint c : chars) {
-    if ((c > 0xFF) != inUtf8) {
-      text += inUtf8 ? "\x1b%@" : "\x1b%G";
-      inUtf8 = !inUtf8;
-    }
-    if (inUtf8) {
-      const char32_t one = c;
-      text += QString::fromUcs4(&one, 1).toUtf8();
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  if (inUtf8) text += "\x1b%@";
-  return {text, true};
-}
-
-}  // namespace
+// Last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 bool XRequestClientSize(QWindow* window, QSize size, Qt::Orientations which) {
   xcb_connection_t* c = XConnection();
@@ -67,15 +42,11 @@ bool XRequestFrameGeometry(QWindow* window, QPoint corner, QSize size, QMargins 
   // The window's gravity (in WM_NORMAL_HINTS, which Qt sets) tells the window manager what a
   // requested place means: the native window's own corner (static gravity) or the frame's
   // (north-west, the default).
-  bool staticGravity = false;
-  const auto hints = XTake(xcb_get_property_reply(
-      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
-      nullptr));
-  if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 18 * 4) {
-    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(hints.get()));
-    constexpr uint32_t kWinGravity = 1u << 9;
-    staticGravity = (v[0] & kWinGravity) != 0 && v[17] == XCB_GRAVITY_STATIC;
-  }
+  xcb_size_hints_t hints;
+  const bool staticGravity = xcb_icccm_get_wm_normal_hints_reply(
+                                 c, xcb_icccm_get_wm_normal_hints(c, id), &hints, nullptr) != 0 &&
+                             (hints.flags & XCB_ICCCM_SIZE_HINT_P_WIN_GRAVITY) != 0 &&
+                             hints.win_gravity == XCB_GRAVITY_STATIC;
   const QPoint place = staticGravity ? corner + QPoint(frame.left(), frame.top()) : corner;
   // The X server counts device pixels.
   const qreal ratio = window->devicePixelRatio();
@@ -92,11 +63,21 @@ bool XRequestFrameGeometry(QWindow* window, QPoint corner, QSize size, QMargins 
 
 void SetXWindowName(QWindow* window, const QString& name) {
   xcb_connection_t* c = XConnection();
-  if (c == nullptr || window == nullptr) return;
-  const auto [text, compound] = NameText(name);
-  const xcb_atom_t type = compound ? XAtom("COMPOUND_TEXT") : xcb_atom_t{XCB_ATOM_STRING};
-  if (type == XCB_NONE) return;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, XWindowOf(window), XCB_ATOM_WM_NAME, type, 8,
-                      static_cast<uint32_t>(text.size()), text.constData());
+  Display* d = XLibDisplay();
+  if (c == nullptr || d == nullptr || window == nullptr) return;
+  // Xlib's conversion for the ICCCM: STRING (Latin-1) when every character is in Latin-1, else
+  // COMPOUND_TEXT, each run of other characters in the first ISO 8859 set that holds it ("ő" in
+  // ISO 8859-2, ESC - B ... ), in UTF-8 (ESC % G ... ESC % @) where none does. It reads UTF-8
+  // whatever the locale, in any locale Xlib knows (C and C.UTF-8 among them; Qt has set the
+  // program's locale from the environment, which Xlib follows). In one it does not know, the
+  // name stays as Qt wrote it.
+  QByteArray utf8 = name.toUtf8();
+  char* list[] = {utf8.data()};
+  XTextProperty text{};
+  if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &text) < 0) return;
+  const std::unique_ptr<unsigned char, int (*)(void*)> held(text.value, XFree);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, XWindowOf(window), XCB_ATOM_WM_NAME,
+                      static_cast<xcb_atom_t>(text.encoding), static_cast<uint8_t>(text.format),
+                      static_cast<uint32_t>(text.nitems), text.value);
   xcb_flush(c);
 }
