@@ -4,7 +4,8 @@
 #include "pointer.h"
 #include "seethrough.h"
 #include "translation.h"
-#include "x11_p.h"
+#include "x11mainwindow_p.h"
+#include "x11pointer_p.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "formwindow_p.h"
 #include "screen.h"
 #include "seethroughwindow_p.h"
-#include "x11_p.h"
+#include "x11properties_p.h"
 
 #include <QGuiApplication>
 #include <QPainter>

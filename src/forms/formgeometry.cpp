@@ -1,7 +1,7 @@
 #include "formgeometry_p.h"
 
 #include "events.h"
-#include "x11_p.h"
+#include "x11properties_p.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "formwindow_p.h"
 
-#include "x11_p.h"
+#include "x11mainwindow_p.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "platform.h"
 
-#include "x11_p.h"
+#include "x11display_p.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 // The platform under the program: which Qt platform to use, whether its display can be reached,
-// and starting Qt on it. What the layer asks of X afterwards is in x11_p.h.
+// and starting Qt on it. What the layer asks of X afterwards is in the x11*_p.h files.
 
 #include <QByteArray>
 #include <QString>

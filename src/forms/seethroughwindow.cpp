@@ -1,7 +1,8 @@
 #include "seethroughwindow_p.h"
 
-#include "x11_p.h"
+#include "x11compositor_p.h"
 #include "x11redirected_p.h"
+#include "x11shape_p.h"
 
 #include <QBackingStore>
 #include <QChildEvent>

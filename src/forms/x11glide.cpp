@@ -1,6 +1,7 @@
 #include "x11glide_p.h"
 
-#include "x11_p.h"
+#include "x11compositor_p.h"
+#include "x11connection_p.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -14,21 +15,13 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 bool XGlidingPicture::Available(QWindow* window) {
   xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr) return false;
-  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
-  const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-  if (shape == nullptr || !shape->present || fixes == nullptr || !fixes->present) return false;
   // Regions, and window shapes set from them, came with XFixes 2.
-  xcb_xfixes_query_version_reply_t* v = xcb_xfixes_query_version_reply(
-      c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr);
-  const bool fixes2 = v != nullptr && v->major_version >= 2;
-  std::free(v);
-  return fixes2 && !XWindowHasAlpha(window);
+  return XHasShape(c) && XFixesVersion(c) >= 2 && !XWindowHasAlpha(window);
 }
 
 // While the picture is shown the window's Expose events are answered here: Qt's answer (its own
@@ -132,9 +125,8 @@ void XGlidingPicture::SetWindow(QWindow* window) {
   if (c == nullptr || window == nullptr) return;
   window_ = static_cast<uint32_t>(window->winId());
   qwindow_ = window;
-  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr);
-  depth_ = g != nullptr ? g->depth : 24;
-  std::free(g);
+  const auto g = XTake(xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr));
+  depth_ = g ? g->depth : 24;
   const uint32_t noExposures = 0;
   gc_ = xcb_generate_id(c);
   xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -151,7 +143,7 @@ void XGlidingPicture::SetWindow(QWindow* window) {
 }
 
 void XGlidingPicture::SetRegion(uint32_t region, const QRegion& r) {
-  XSetRegion(region, r);
+  XSetRegion(XConnection(), region, r);
 }
 
 void XGlidingPicture::PutImage(uint32_t drawable, uint32_t gc, const QImage& image, QRect from,
