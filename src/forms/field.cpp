@@ -2,7 +2,7 @@
 
 #include "field_p.h"
 
-#include "accessible.h"
+#include "accessiblefield_p.h"
 #include "translation.h"
 
 #include <QContextMenuEvent>
