@@ -22,11 +22,8 @@ TForm::TForm(TComponent* AOwner)
     : TComponent(AOwner),
       window_(std::make_unique<FormWindow>(static_cast<FormWindowHost*>(this))) {
   client_ = new FormClient(this, window_.get());  // owned by the window
-  geometry_ = std::make_unique<FormGeometry>(window_.get(), client_);
-  geometry_->CanResizeHook = [this](int& width, int& height) { CanResize(width, height); };
-  geometry_->ResizedHook = [this] {
-    if (OnResize) OnResize(this);
-  };
+  geometry_ =
+      std::make_unique<FormGeometry>(window_.get(), client_, static_cast<FormGeometryHost&>(*this));
   RegisterAccessibleClient(client_, this);
   RegisterAccessibleWindow(window_.get());
   font_.OnChange = [] {};
@@ -130,6 +127,10 @@ void TForm::CanResize(int& width, int& height) {
   }
 }
 
+void TForm::GeometryResized() {
+  if (OnResize) OnResize(this);
+}
+
 void TForm::WindowResized() {
   geometry_->WindowResized();
 }
@@ -181,8 +182,8 @@ void TForm::CreateHandle() {
   geometry_->Apply();
   // Made before the native window, which it may ask for an alpha channel.
   if (transparentColor_) {
-    seeThrough_ = std::make_unique<SeeThroughWindow>(window_.get(), transparentColorValue_);
-    seeThrough_->PointerAreas = [this] { return PointerAreas(); };
+    seeThrough_ = std::make_unique<SeeThroughWindow>(window_.get(), transparentColorValue_,
+                                                     static_cast<SeeThroughWindowHost&>(*this));
   }
   window_->winId();
   handleAllocated_ = true;
@@ -192,17 +193,15 @@ void TForm::CreateHandle() {
   if (seeThrough_) {
     seeThrough_->Start();
     if (seeThrough_->Active() && QGuiApplication::platformName() == QLatin1String("xcb")) {
-      glide_ = std::make_unique<FormGlide>(*this, window_.get(), client_, *seeThrough_);
-      glide_->InvalidateClientRect = [this](const QRect& rect) { InvalidateClientRect(rect); };
-      glide_->ClientSize = [this] { return QSize(ClientWidth(), ClientHeight()); };
-      glide_->BackgroundIsKey = [this] { return color_ == transparentColorValue_; };
-      glide_->Key = [this] { return transparentColorValue_; };
-      seeThrough_->ShapeStepHook = [this](const SeeThroughStep& step) {
-        return glide_->ShapeStep(step);
-      };
+      glide_ = std::make_unique<FormGlide>(*this, static_cast<FormGlideHost&>(*this), window_.get(),
+                                           client_, *seeThrough_);
     }
   }
   geometry_->NativeWindowCreated();
+}
+
+bool TForm::ShapeStep(const SeeThroughStep& step) {
+  return glide_ && glide_->ShapeStep(step);
 }
 
 void TForm::Show() {

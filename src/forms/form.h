@@ -3,9 +3,12 @@
 // keeps the keyboard focus in a tab order, and can make every pixel of one key colour see-through.
 
 #include "control.h"
+#include "formgeometryhost.h"
+#include "formglidehost.h"
 #include "formwindowhost.h"
 #include "graphics.h"
 #include "seethrough.h"
+#include "seethroughwindowhost.h"
 
 #include <QRegion>
 #include <QString>
@@ -27,7 +30,12 @@ enum class TPosition { poDesigned, poScreenCenter };
 using TCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
-class TForm : public TComponent, public TControlParent, private FormWindowHost {
+class TForm : public TComponent,
+              public TControlParent,
+              private FormWindowHost,
+              private FormGeometryHost,
+              private FormGlideHost,
+              private SeeThroughWindowHost {
  public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
@@ -108,7 +116,7 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   // Where the window takes the pointer besides its painted pixels, where the platform lets it
   // choose (a compositing manager runs, or Wayland): the controls' pointer areas, in the window's
   // logical pixels.
-  QRegion PointerAreas() const;
+  QRegion PointerAreas() const override;
   // How the window shows its key colour as holes now; it follows a compositing manager that comes
   // or goes while the program runs.
   TSeeThroughPath SeeThroughPath() const;
@@ -149,8 +157,18 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   void KeyEnter() override;
   void FocusChanged() override;
 
-  // The can-resize event on a proposed outer size, while the old size still stands.
-  void CanResize(int& width, int& height);
+  // What the form's size and place keeper asks: the can-resize event on a proposed outer size,
+  // while the old size still stands; the resize event.
+  void CanResize(int& width, int& height) override;
+  void GeometryResized() override;
+  // What the gliding text asks.
+  void RepaintClientRect(const QRect& rect) override { InvalidateClientRect(rect); }
+  QSize ClientSize() const override { return QSize(ClientWidth(), ClientHeight()); }
+  bool BackgroundIsKey() const override { return color_ == transparentColorValue_; }
+  TColor KeyColor() const override { return transparentColorValue_; }
+  // What the see-through upkeep asks besides the pointer areas: the shape path's step goes to
+  // the gliding text, where there is one.
+  bool ShapeStep(const SeeThroughStep& step) override;
   void CreateHandle();
 
   QString caption_;

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-FormGlide::FormGlide(const TControlParent& parent, QWidget* window, QWidget* client,
-                     SeeThroughWindow& seeThrough)
-    : parent_(parent), window_(window), client_(client), seeThrough_(seeThrough) {}
+FormGlide::FormGlide(const TControlParent& parent, FormGlideHost& host, QWidget* window,
+                     QWidget* client, SeeThroughWindow& seeThrough)
+    : parent_(parent), host_(host), window_(window), client_(client), seeThrough_(seeThrough) {}
 
 FormGlide::~FormGlide() = default;
 
@@ -31,7 +31,7 @@ bool FormGlide::CanGlide(const TControl* control) const {
   if (!seeThrough_.Active() || seeThrough_.Path() != TSeeThroughPath::Shape) return false;
   // Nothing is painted beneath it but the form's background, which is all holes: the pixels it
   // leaves need no repaint, only to leave the shape.
-  if (!BackgroundIsKey()) return false;
+  if (!host_.BackgroundIsKey()) return false;
   for (const TControl* c : parent_.Controls()) {
     if (c == control) break;
     if (!c->IsWindowed()) return false;
@@ -65,7 +65,7 @@ bool FormGlide::Moved(TControl* control, const QRect& oldBounds) {
   seeThrough_.UpdateNow();
   server_->SetRest(seeThrough_.Shape());
   UpdateArea();
-  InvalidateClientRect(oldBounds);
+  host_.RepaintClientRect(oldBounds);
   Step();
   return true;
 }
@@ -101,13 +101,13 @@ void FormGlide::Stop() {
   glider_ = nullptr;
   server_->SetWindow(nullptr);
   seeThrough_.Resend();
-  InvalidateClientRect(bounds);
+  host_.RepaintClientRect(bounds);
 }
 
 void FormGlide::UpdateArea() {
   // The client area but for the windowed controls, which lie above every graphic control.
   const QPoint origin = ClientOrigin();
-  QRegion area(QRect(origin, ClientSize()));
+  QRegion area(QRect(origin, host_.ClientSize()));
   for (const TControl* c : parent_.Controls())
     if (c->IsWindowed() && c->Showing()) area -= c->BoundsRect().translated(origin);
   server_->SetShowArea(area);
@@ -148,7 +148,7 @@ void FormGlide::Step() {
   const QRect b = glider_->BoundsRect();
   const int look = glider_->Enabled() ? 0 : 1;
   // The part of the control inside the client area.
-  const QSize client = ClientSize();
+  const QSize client = host_.ClientSize();
   const int cw = client.width();
   const int vx0 = std::max(0, -b.left());
   const int vx1 = std::min(b.width(), cw - b.left());
@@ -175,7 +175,7 @@ void FormGlide::Step() {
     }
     // A blink back to a look already on the server sends nothing again.
     if (x0 != p.x0 || x1 != p.x1 || image != p.image || !server_->HasPicture(look)) {
-      const QRgb key = ColorToQColor(Key()).rgb();
+      const QRgb key = ColorToQColor(host_.KeyColor()).rgb();
       server_->SetPicture(look, image, PaintedRegion(image, key));
       p.image = image;
       p.x0 = x0;

@@ -5,6 +5,7 @@
 // (x11glide_p.h). Qt no longer paints it; it keeps painting the rest, and the two meet where
 // something Qt paints lies over the text (a bevel's lines, a button), which stays on top.
 
+#include "formglidehost.h"
 #include "graphics.h"
 
 #include <QImage>
@@ -12,7 +13,6 @@
 #include <QRect>
 #include <QRegion>
 
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -24,19 +24,13 @@ struct SeeThroughStep;
 
 class FormGlide {
  public:
-  // `client` is the form's client area widget inside `window`; `parent` holds the controls.
-  FormGlide(const TControlParent& parent, QWidget* window, QWidget* client,
+  // `client` is the form's client area widget inside `window`; `parent` holds the controls,
+  // `host` is the form (both outlive this).
+  FormGlide(const TControlParent& parent, FormGlideHost& host, QWidget* window, QWidget* client,
             SeeThroughWindow& seeThrough);
   ~FormGlide();
   FormGlide(const FormGlide&) = delete;
   FormGlide& operator=(const FormGlide&) = delete;
-
-  // What the form tells: it repaints a rectangle of its client area with Qt (its own way), the
-  // client area's size, whether its background is the key colour, and the key colour.
-  std::function<void(const QRect&)> InvalidateClientRect;
-  std::function<QSize()> ClientSize;
-  std::function<bool()> BackgroundIsKey;
-  std::function<TColor()> Key;
 
   // Whether the control glides on the server now (Qt does not paint it).
   bool Glides(const TControl* control) const { return control != nullptr && control == glider_; }
@@ -61,6 +55,7 @@ class FormGlide {
   QPoint ClientOrigin() const;
 
   const TControlParent& parent_;
+  FormGlideHost& host_;
   QWidget* window_;
   QWidget* client_;
   SeeThroughWindow& seeThrough_;

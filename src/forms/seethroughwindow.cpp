@@ -56,8 +56,11 @@ void SeeThroughWindow::SetKeepWithoutPlatform(bool keep) {
   keepWithoutPlatform = keep;
 }
 
-SeeThroughWindow::SeeThroughWindow(QWidget* window, TColor key)
-    : window_(window), key_(key), platformShapes_((OnX() && XShapesAvailable()) || OnWayland()) {
+SeeThroughWindow::SeeThroughWindow(QWidget* window, TColor key, SeeThroughWindowHost& host)
+    : window_(window),
+      host_(host),
+      key_(key),
+      platformShapes_((OnX() && XShapesAvailable()) || OnWayland()) {
   // The alpha path needs a window with an alpha channel, which is asked for before the native
   // window is made; the shape path is cheaper and cleaner without one.
   if (platformShapes_ && (OnWayland() || XCompositorRunning()))
@@ -219,7 +222,7 @@ void SeeThroughWindow::Step(const QImage& picture) {
   step.whole = resend_;
   // The gliding text's room sends the shape itself while it glides, after every repaint: Qt may
   // have painted over the text.
-  if (ShapeStepHook && path_ == TSeeThroughPath::Shape && ShapeStepHook(step)) {
+  if (path_ == TSeeThroughPath::Shape && host_.ShapeStep(step)) {
     resend_ = false;
     return;
   }
@@ -269,11 +272,9 @@ void SeeThroughWindow::ApplyAlphaPath(const SeeThroughStep& step) {
 
 QRegion SeeThroughWindow::InputRegion(const SeeThroughStep& step) const {
   QRegion input = step.after;
-  if (PointerAreas) {
-    const qreal ratio = window_->windowHandle()->devicePixelRatio();
-    input += ToDevicePixels(PointerAreas(), ratio)
-                 .intersected(ToDevicePixels(QRegion(window_->rect()), ratio));
-  }
+  const qreal ratio = window_->windowHandle()->devicePixelRatio();
+  input += ToDevicePixels(host_.PointerAreas(), ratio)
+               .intersected(ToDevicePixels(QRegion(window_->rect()), ratio));
   return input;
 }
 
