@@ -23,11 +23,11 @@
 namespace {
 TApplication theApplication;
 
-// In a function, not a member: the program may choose its look from a static initializer that
+// In a function, not a member: the program may choose its style from a static initializer that
 // runs before the application object is made.
-TToolkitLook& Look() {
-  static TToolkitLook look;
-  return look;
+TToolkitStyle& ChosenStyle() {
+  static TToolkitStyle style;
+  return style;
 }
 
 QString ProgramPath() {
@@ -81,11 +81,13 @@ void TApplication::Initialize() {
   // The title is the class of the program's windows on X (Qt takes it from the application's
   // name), which a window list and a launcher's desktop entry go by.
   QCoreApplication::setApplicationName(title_);
-  // Qt's own texts (a field's context menu, the colour picker, the error box) are in the
-  // program's language: the catalogue is loaded when the first of them is shown, not before
-  // the first paint.
+  // Qt's own texts are in the program's language, but its catalogue is not loaded here: the
+  // first of them to show loads it (a field's context menu, the colour picker, the error box:
+  // UseToolkitTranslation), which keeps it out of the start-up before the first paint. The chosen
+  // style, hard-edged where a see-through window needs it, is set once.
   if (dynamic_cast<HardEdgedStyle*>(QApplication::style()) == nullptr) {
-    QStyle* chosen = Look().style.isEmpty() ? nullptr : QStyleFactory::create(Look().style);
+    QStyle* chosen =
+        ChosenStyle().style.isEmpty() ? nullptr : QStyleFactory::create(ChosenStyle().style);
     if (chosen == nullptr) chosen = QStyleFactory::create(QApplication::style()->name());
     if (chosen != nullptr) QApplication::setStyle(new HardEdgedStyle(chosen));
   }
@@ -95,9 +97,10 @@ void TApplication::Initialize() {
       QStringLiteral("MS Sans Serif"),
       {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
   QPalette tip = QToolTip::palette();
-  if (Look().hintColor) tip.setColor(QPalette::ToolTipBase, ColorToQColor(*Look().hintColor));
-  if (Look().hintTextColor)
-    tip.setColor(QPalette::ToolTipText, ColorToQColor(*Look().hintTextColor));
+  if (ChosenStyle().hintColor)
+    tip.setColor(QPalette::ToolTipBase, ColorToQColor(*ChosenStyle().hintColor));
+  if (ChosenStyle().hintTextColor)
+    tip.setColor(QPalette::ToolTipText, ColorToQColor(*ChosenStyle().hintTextColor));
   QToolTip::setPalette(tip);
   if (!pointer_) {
     pointer_ = std::make_unique<TPointerTracker>();
@@ -115,8 +118,8 @@ void TApplication::Initialize() {
   }
 }
 
-void TApplication::SetToolkitLook(const TToolkitLook& look) {
-  Look() = look;
+void TApplication::SetToolkitStyle(const TToolkitStyle& style) {
+  ChosenStyle() = style;
 }
 
 void TApplication::Named(TForm* form) {
@@ -214,7 +217,7 @@ void TApplication::FatalError(const std::exception& e) {
 }
 
 void TApplication::MouseIdle() {
-  if (pointer_) pointer_->Look();
+  if (pointer_) pointer_->UpdateMouseControl();
 }
 
 TControl* TApplication::MouseControl() const {

@@ -93,7 +93,7 @@ void TForm::SetScrollBarsVisible(bool horizontal, bool vertical) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Geometry: the form's rule, the rest in its room
+// Geometry: the form's rule here, its upkeep in FormGeometry
 
 int TForm::Left() const {
   return geometry_->Left();
@@ -375,7 +375,7 @@ void TForm::ClientMouseEvent(QEvent::Type type, TMouseButton button, QPoint pos)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The see-through colour key, kept in its room
+// The see-through colour key, kept by SeeThroughWindow
 
 QRegion TForm::PointerAreas() const {
   // Each control says where it takes the pointer; what lies outside the client area is clipped.

@@ -124,8 +124,8 @@ class TForm : public TComponent,
   // worked out but not applied.
   static void SetKeepShapeWithoutPlatform(bool keep);
 
-  // For the layer's upper rooms: the application ends its loop when the main form's window
-  // closes; the pointer tracking looks again when a control moves.
+  // For the modules above: the application ends its loop when the main form's window closes;
+  // the pointer tracking finds the control under the pointer again when a control moves.
   std::function<void()> ClosedHook;
   // The window manager announced new extents for the window's frame: the outer size and place
   // hold with the frame, whenever it arrives.
@@ -141,7 +141,8 @@ class TForm : public TComponent,
   QRegion UnderWindowedControls(const QRect& rect) const;
   void ControlBoundsChanged(TControl* control, const QRect& oldBounds) override;
   // On the shape path on X the lowest graphic control glides on the X server once it moves: a
-  // move or a change of its look is taken by the glide's room, and Qt no longer paints it.
+  // move or a change of its look is taken by the glide (formglide_p.h), and Qt no longer paints
+  // it.
   void GraphicControlMoved(TControl* control, const QRect& oldBounds) override;
   void GraphicControlChanged(TControl* control) override;
   void SetDefaultControl(TControl* control, bool isDefault) override;
@@ -190,7 +191,7 @@ class TForm : public TComponent,
   TControl* defaultControl_ = nullptr;
   TControl* mouseCapture_ = nullptr;
 
-  // The rooms the form keeps: its size and place with the window manager, and the see-through
+  // The parts the form keeps: its size and place with the window manager, and the see-through
   // upkeep (made with the native window, where the colour key is on). Both outlive the widgets.
   std::unique_ptr<FormGeometry> geometry_;
   std::unique_ptr<SeeThroughWindow> seeThrough_;

@@ -2,8 +2,9 @@
 // The gliding text of a see-through form, kept on the X server on the shape path: the lowest
 // graphic control, once it moves, is drawn into a picture when its look changes (caption, font,
 // colour, strike-through, enabled or greyed), and a move only moves what the server holds
-// (x11glide_p.h). Qt no longer paints it; it keeps painting the rest, and the two meet where
-// something Qt paints lies over the text (a bevel's lines, a button), which stays on top.
+// (x11glide_p.h). Qt no longer paints it; it keeps painting the rest of the window, and the two
+// meet where something Qt paints lies over the text (a bevel's lines, a button), which stays on
+// top.
 
 #include "formglidehost.h"
 #include "graphics.h"
@@ -49,7 +50,8 @@ class FormGlide {
  private:
   bool CanGlide(const TControl* control) const;
   void Stop();
-  // Shows the glider at its place and in its look, making its picture where that changed.
+  // Shows the gliding control at its place and in its state, making its picture where that
+  // changed.
   void Step();
   void UpdateArea();
   QPoint ClientOrigin() const;
@@ -63,7 +65,7 @@ class FormGlide {
   // Whether the server and the window can do it: asked once, when a control first moves.
   int available_ = -1;
   TControl* glider_ = nullptr;
-  // Per look (normal, greyed): the picture as last made, the part of the control it covers (a
+  // Per state (enabled, greyed): the picture as last made, the part of the control it covers (a
   // long text is made for the window's width on each side of what shows), whether the control's
   // look changed since.
   struct Picture {

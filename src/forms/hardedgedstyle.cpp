@@ -27,7 +27,7 @@ void HardEdgedStyle::Draw(const QStyleOption* option, QPainter* painter, const Q
     paint(painter);
     return;
   }
-  // The control's rectangle and a little room round it, in the device's pixels. A device
+  // The control's rectangle and a margin of two pixels round it, in the device's pixels. A device
   // transformation that rotates or shears is left to the style as it is.
   const QTransform toDevice = painter->deviceTransform();
   if (toDevice.type() > QTransform::TxScale) {

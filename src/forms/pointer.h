@@ -1,6 +1,6 @@
 #pragma once
 // Idle pointer tracking: whenever the event queue runs empty, the control under the pointer is
-// looked up; leave and enter are sent when it changes (also when a control glides under a pointer
+// found again; leave and enter are sent when it changes (also when a control glides under a pointer
 // that stands still, and over see-through holes, where the window system sends nothing), and the
 // control's hint is shown after a pause.
 
@@ -24,20 +24,20 @@ class TPointerTracker {
   void SetForm(TForm* form);
   TForm* Form() const { return form_; }
 
-  // Looks for the control under the pointer now and sends leave and enter.
-  void Look();
+  // Finds the control under the pointer now and sends leave and enter.
+  void UpdateMouseControl();
   // The same when the event queue runs empty, after a change we know of: one of ours
   // (ContextChanged) or one the window system reports. Where the window system tells of every
   // motion (PlaceHook), the pointer's place is asked for only once it moved to a place no event
   // told, at most once per kPointerPollMs; elsewhere it is asked for after each change and
-  // whenever that while has passed since the last look.
+  // whenever that while has passed since the last update.
   void Idle();
   // Something that decides which control is under the pointer changed (a control moved, the
-  // pointer moved over a window of ours): the next idle moment looks again.
+  // pointer moved over a window of ours): the next idle moment updates again.
   void ContextChanged() { contextChanged_ = true; }
   TControl* MouseControl() const { return mouseControl_; }
   // The pointer's place on the screen from what the window system reported, and whether it is
-  // known without asking; PlaceHook(true) asks. Unset: Qt is asked on every look.
+  // known without asking; PlaceHook(true) asks. Unset: Qt is asked on every update.
   std::function<bool()> PlaceKnownHook;
   std::function<QPoint(bool fresh)> PlaceHook;
   // Whether the pointer rests on another window lying over the form's window; a control under
@@ -55,7 +55,7 @@ class TPointerTracker {
   static constexpr int kHintHidePause = 2500;
 
  private:
-  void Look(bool fresh);
+  void UpdateMouseControl(bool fresh);
   void ShowHintNow();
   void CancelHint();
 
@@ -65,5 +65,5 @@ class TPointerTracker {
   std::unique_ptr<QTimer> hintTimer_;
   std::unique_ptr<QTimer> pollTimer_;
   bool contextChanged_ = true;
-  QElapsedTimer sinceLook_;
+  QElapsedTimer sinceUpdate_;
 };

@@ -10,11 +10,11 @@
 
 namespace {
 
-// How many areas' looks are kept: a blinking text's two, a blinking cursor's two, and room for one
+// How many areas are cached: a blinking text's two states, a blinking cursor's two, and one
 // more.
-constexpr std::size_t kLooks = 6;
-// The largest area whose look is kept, in pixels (a blinking text at three times the size).
-constexpr qint64 kLookPixels = 1 << 17;
+constexpr std::size_t kCachedAreas = 6;
+// The largest area that is cached, in pixels (a blinking text at three times the size).
+constexpr qint64 kCachedAreaPixels = 1 << 17;
 // How many shapes are kept: those a blinking text and a blinking cursor take together.
 constexpr std::size_t kShapes = 4;
 
@@ -166,19 +166,19 @@ void TSeeThroughShape::Clear() {
   regionMade_ = true;
   dirty_ = QRegion();
   size_ = QSize();
-  looks_.clear();
+  cache_.clear();
   areas_.clear();
   shapes_.clear();
 }
 
-TSeeThroughShape::Look* TSeeThroughShape::Read(const QImage& picture, const QRegion& area, QRgb key,
-                                               QRegion& painted) {
+TSeeThroughShape::CachedArea* TSeeThroughShape::Read(const QImage& picture, const QRegion& area,
+                                                     QRgb key, QRegion& painted) {
   if (picture.depth() != 32) {
     painted = PaintedRegion(picture, area, key);
     return nullptr;
   }
-  int unused = 0;  // looks of the area that were never seen again
-  for (auto it = looks_.begin(); it != looks_.end(); ++it) {
+  int unused = 0;  // cache entries of the area that were never seen again
+  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     if (it->area != area) continue;
     if (it->key != key || it->format != picture.format() ||
         !SamePixels(picture, area, it->pixels)) {
@@ -186,31 +186,33 @@ TSeeThroughShape::Look* TSeeThroughShape::Read(const QImage& picture, const QReg
       continue;
     }
     it->used = true;
-    std::rotate(looks_.begin(), it, it + 1);
-    painted = looks_.front().painted;
-    return &looks_.front();
+    std::rotate(cache_.begin(), it, it + 1);
+    painted = cache_.front().painted;
+    return &cache_.front();
   }
   painted = PaintedRegion(picture, area, key);
-  // A look is kept of an area read before (one that blinks), not of every area (a text that
-  // glides), and not of a large one.
+  // An area is cached once it was read before (one that blinks), not every area (a text that
+  // glides), and not a large one.
   const QRect box = area.boundingRect();
   const auto seen = std::find(areas_.begin(), areas_.end(), area);
   if (seen == areas_.end()) {
-    if (areas_.size() >= kLooks) areas_.pop_back();
+    if (areas_.size() >= kCachedAreas) areas_.pop_back();
     areas_.insert(areas_.begin(), area);
     return nullptr;
   }
-  // Nor of one whose pixels have not come back in two looks (a long text gliding across the
+  // Nor one whose pixels have not come back in two cache entries (a long text gliding across the
   // window, its area the same every step).
-  if (static_cast<qint64>(box.width()) * box.height() > kLookPixels || unused >= 2) return nullptr;
-  if (looks_.size() >= kLooks) looks_.pop_back();
-  looks_.insert(
-      looks_.begin(),
-      Look{area, key, picture.format(), picture.copy(box), painted, false, false, {}, {}, {}});
-  return &looks_.front();
+  if (static_cast<qint64>(box.width()) * box.height() > kCachedAreaPixels || unused >= 2)
+    return nullptr;
+  if (cache_.size() >= kCachedAreas) cache_.pop_back();
+  cache_.insert(
+      cache_.begin(),
+      CachedArea{
+          area, key, picture.format(), picture.copy(box), painted, false, false, {}, {}, {}});
+  return &cache_.front();
 }
 
-bool TSeeThroughShape::Replace(const QRegion& area, const QRegion& painted, Look* look) {
+bool TSeeThroughShape::Replace(const QRegion& area, const QRegion& painted, CachedArea* cached) {
   // The bands the area's rows cross, and one more on either side, with which a band made anew may
   // join: made anew in the region's own order, they fit between the bands above and below them.
   const QRect bounds = area.boundingRect();
@@ -228,39 +230,39 @@ bool TSeeThroughShape::Replace(const QRegion& area, const QRegion& painted, Look
     last = std::upper_bound(last, rects_.end(), top,
                             [](int y, const QRect& r) { return y < r.top(); });
   }
-  // A look seen again among the same bands as when it was last put in place (a blink) makes
+  // A cached area seen again among the same bands as when it was last put in place (a blink) makes
   // them what it made them then.
   const auto begin = static_cast<std::size_t>(first - rects_.begin());
   const auto count = static_cast<std::size_t>(last - first);
   const QRect* from = rects_.data() + begin;
   const std::vector<QRect>* made = &middle_;
-  if (look != nullptr && look->placed && look->before.size() == count &&
-      SameRects(from, look->before.data(), count)) {
-    made = &look->after;
+  if (cached != nullptr && cached->placed && cached->before.size() == count &&
+      SameRects(from, cached->before.data(), count)) {
+    made = &cached->after;
   } else if (count * 2 > rects_.size()) {
     // Most of the shape (a text gliding over the key colour, or blinking there): the region's
-    // own arithmetic on the whole is quicker, and leaves the region made. A look seen again
+    // own arithmetic on the whole is quicker, and leaves the region made. A cached area seen again
     // over the same shape as before makes the same of it.
     const QRegion before = Region();
     QRegion whole;
     bool known = false;
-    if (look != nullptr) {
-      for (auto it = look->wholes.begin(); it != look->wholes.end(); ++it) {
+    if (cached != nullptr) {
+      for (auto it = cached->wholes.begin(); it != cached->wholes.end(); ++it) {
         if (it->first.rectCount() != before.rectCount() ||
             !SameRects(it->first.begin(), before.begin(),
                        static_cast<std::size_t>(before.rectCount())))
           continue;
         whole = it->second;
-        std::rotate(look->wholes.begin(), it, it + 1);
+        std::rotate(cached->wholes.begin(), it, it + 1);
         known = true;
         break;
       }
     }
     if (!known) {
       whole = before.subtracted(area).united(painted);
-      if (look != nullptr) {
-        if (look->wholes.size() >= 2) look->wholes.pop_back();
-        look->wholes.insert(look->wholes.begin(), {before, whole});
+      if (cached != nullptr) {
+        if (cached->wholes.size() >= 2) cached->wholes.pop_back();
+        cached->wholes.insert(cached->wholes.begin(), {before, whole});
       }
     }
     if (whole == before) return false;
@@ -271,10 +273,10 @@ bool TSeeThroughShape::Replace(const QRegion& area, const QRegion& painted, Look
   } else {
     CombineBands(Bands(from, from + count), Bands(area.begin(), area.end()),
                  Bands(painted.begin(), painted.end()), middle_);
-    if (look != nullptr) {
-      look->before.assign(first, last);
-      look->after = middle_;
-      look->placed = true;
+    if (cached != nullptr) {
+      cached->before.assign(first, last);
+      cached->after = middle_;
+      cached->placed = true;
     }
   }
   if (made->size() == count && SameRects(made->data(), from, count)) return false;
@@ -306,12 +308,12 @@ bool TSeeThroughShape::Update(const QImage& picture, QRgb key) {
     }
   }
   if (picture.size() != size_) {
-    looks_.clear();
+    cache_.clear();
     areas_.clear();
   }
   size_ = picture.size();
   if (dirty.isEmpty()) return changed;
   QRegion painted;
-  Look* look = Read(picture, dirty, key, painted);
-  return Replace(dirty, painted, look) || changed;
+  CachedArea* cached = Read(picture, dirty, key, painted);
+  return Replace(dirty, painted, cached) || changed;
 }

@@ -27,12 +27,12 @@ class TSeeThroughShape {
   void Clear();
 
  private:
-  struct Look;
+  struct CachedArea;
   // The painted pixels of a dirty area into `painted`: read from the picture, or known from an
-  // earlier look of the same pixels there. The look kept of the area, if any.
-  Look* Read(const QImage& picture, const QRegion& area, QRgb key, QRegion& painted);
+  // earlier cached copy of the same pixels there. The area's cache entry, if any.
+  CachedArea* Read(const QImage& picture, const QRegion& area, QRgb key, QRegion& painted);
   // Puts `painted` in place of what the shape had in `area`; true when that changed it.
-  bool Replace(const QRegion& area, const QRegion& painted, Look* look);
+  bool Replace(const QRegion& area, const QRegion& painted, CachedArea* cached);
   // Keeps a shape made, to be taken again when the same comes back.
   void Remember(const QRegion& shape) const;
 
@@ -47,7 +47,7 @@ class TSeeThroughShape {
   bool known_ = false;  // the shape has been worked out at least once
   // Pixels of areas as they were once read, with the painted pixels found there and what they
   // last made of the bands round them; the most recently used first.
-  struct Look {
+  struct CachedArea {
     QRegion area;
     QRgb key;
     QImage::Format format;
@@ -55,12 +55,12 @@ class TSeeThroughShape {
     QRegion painted;
     bool used;    // seen again since it was kept
     bool placed;  // before and after are known
-    // The bands round the area before and after it last took this look.
+    // The bands round the area before and after it last took these pixels.
     std::vector<QRect> before, after;
     // Where the area holds most of the shape: the whole shape before and after, the last two.
     std::vector<std::pair<QRegion, QRegion>> wholes;
   };
-  std::vector<Look> looks_;
+  std::vector<CachedArea> cache_;
   std::vector<QRegion> areas_;           // the areas last read, the most recent first
   mutable std::vector<QRegion> shapes_;  // the shapes last made, the most recent first
   std::vector<QRect> middle_;            // the bands an update works on, made anew

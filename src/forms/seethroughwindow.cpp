@@ -153,13 +153,13 @@ void SeeThroughWindow::SetPath(TSeeThroughPath path) {
   path_ = path;
   resend_ = true;
   // The compositing manager went: the window is drawn as it is, its holes black. The shape of
-  // the picture as it stands is cut at once, that of the path's look once it is drawn.
+  // the picture as it stands is cut at once, that of the path's painting once it is drawn.
   if (leavesAlpha && path == TSeeThroughPath::Shape) {
     InvalidateAll();
     Update();
     resend_ = true;
   }
-  // The fonts and colours of the path's look: the controls draw again, and the whole window's
+  // The fonts and colours of the path's painting: the controls draw again, and the whole window's
   // shape is read again once they have.
   SetSeeThroughLook(path == TSeeThroughPath::Alpha, key_);
   RepaintAll();
@@ -168,7 +168,7 @@ void SeeThroughWindow::SetPath(TSeeThroughPath path) {
 
 void SeeThroughWindow::RepaintAll() {
   // Every widget of the window, not the window alone: Qt repaints a widget that paints all its
-  // pixels itself (the client area) only where that widget was marked, and the look's
+  // pixels itself (the client area) only where that widget was marked, and the path's
   // background (opaque key colour, or transparent) must reach every pixel of the picture.
   window_->update();
   for (QWidget* w : window_->findChildren<QWidget*>())
@@ -220,7 +220,7 @@ void SeeThroughWindow::Step(const QImage& picture) {
   if (!platformShapes_ || window_->windowHandle() == nullptr) return;
   step.after = shape_.Region();
   step.whole = resend_;
-  // The gliding text's room sends the shape itself while it glides, after every repaint: Qt may
+  // The gliding text sends the shape itself while it glides, after every repaint: Qt may
   // have painted over the text.
   if (path_ == TSeeThroughPath::Shape && host_.ShapeStep(step)) {
     resend_ = false;
