@@ -30,6 +30,24 @@ TToolkitStyle& ChosenStyle() {
   return style;
 }
 
+// The pointer as the X events tell it (x11_p.h); off X the answers are Qt's own and nothing is
+// found above the form.
+class XPointerSource : public TPointerSource {
+ public:
+  bool follows = false;  // XInput 2 reports every motion
+  bool FollowsMotion() const override { return follows; }
+  bool PlaceKnown() const override { return XPointerPlaceKnown(); }
+  QPoint Place(bool fresh) override { return XPointerPlace(fresh); }
+  bool Covered(const TForm& form) override {
+    return PointerOnWindowAbove(form.Window()->internalWinId());
+  }
+};
+
+XPointerSource& TheXPointer() {
+  static XPointerSource source;
+  return source;
+}
+
 QString ProgramPath() {
   const QFileInfo exe(QStringLiteral("/proc/self/exe"));
   const QString target = exe.symLinkTarget();
@@ -106,13 +124,8 @@ void TApplication::Initialize() {
     pointer_ = std::make_unique<TPointerTracker>();
     pointer_->SetForm(mainForm_);
     TPointerTracker* pointer = pointer_.get();
-    if (FollowXPointer([pointer] { pointer->ContextChanged(); })) {
-      pointer_->PlaceKnownHook = XPointerPlaceKnown;
-      pointer_->PlaceHook = XPointerPlace;
-    }
-    pointer_->CoveredHook = [](const TForm& form) {
-      return PointerOnWindowAbove(form.Window()->internalWinId());
-    };
+    TheXPointer().follows = FollowXPointer([pointer] { pointer->ContextChanged(); });
+    pointer_->SetSource(&TheXPointer());
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      pointer_->Context(), [pointer] { pointer->Idle(); });
   }
