@@ -80,7 +80,7 @@ check() {
       echo "FAIL: README's picture of the modules is not what tools/modules.sh prints from" \
       "$(basename "$layers"):" >&2
       diff <(echo "$have") <(echo "$want") | sed 's/^/  /' >&2
-      echo "  (bash tools/modules.sh prints it; it goes in README after the line naming it)" >&2
+      echo "  (bash tools/modules.sh --readme puts it in README)" >&2
       status=1
     else
       echo "ok: README's picture of the modules matches $(basename "$layers")"
