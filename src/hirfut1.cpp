@@ -335,7 +335,7 @@ void ReadForm1Layout(TForm1& f) {
 }
 
 // Entered before main runs, so that the program's start-up and every test that builds a TForm1
-// find them: the language and look by the time the application starts, the layout by the time
+// find them: the language and style by the time the application starts, the layout by the time
 // Application->CreateForm makes the window.
 const bool entered = [] {
   TLanguage hungarian;
@@ -346,7 +346,7 @@ const bool entered = [] {
   hungarian.arrowLess = QStringLiteral("Kisebb");
   hungarian.colorDialogCaption = QStringLiteral("Szín");
   SetLanguage(hungarian);
-  TApplication::SetToolkitLook({QStringLiteral("Fusion"), clInfoBk, clBlack});
+  TApplication::SetToolkitStyle({QStringLiteral("Fusion"), clInfoBk, clBlack});
   RegisterLayout(&ReadForm1Layout);
   return true;
 }();

@@ -1,6 +1,6 @@
 #pragma once
 // The ticker's main window: its controls and its event handlers. Its stored layout, with the
-// program's language and look, is entered in the layer when the program starts (hirfut1.cpp).
+// program's language and style, is entered in the layer when the program starts (hirfut1.cpp).
 
 #include "forms/forms.h"
 

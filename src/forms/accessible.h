@@ -1,8 +1,8 @@
 #pragma once
 // Accessibility: what a screen reader is told about the controls. A parent's client area lists its
-// graphic controls (labels, speed buttons, bevels) beside its widgets; a field's line edit is read
-// as text, or as a spin box when its control holds a number; the window is a frame. Each control
-// says what it is through its own accessible virtuals.
+// graphic controls (labels, speed buttons, bevels) beside its widgets; the window is a frame (a
+// field's line edit: accessiblefield_p.h). Each control says what it is through its own accessible
+// virtuals.
 //
 // Nothing here runs while no assistive technology is listening, beyond asking Qt whether one is:
 // a moving label costs nothing.
@@ -16,9 +16,6 @@ class TControlParent;
 void RegisterAccessibleClient(QWidget* client, TControlParent* parent);
 // Makes `window` (a top-level widget) a frame, named by its caption.
 void RegisterAccessibleWindow(QWidget* window);
-// Makes `lineEdit` (a QLineEdit) tell what `control` says of itself: its role, and the number it
-// holds with its range; a change of that number is announced.
-void RegisterAccessibleField(QWidget* lineEdit, TControl* control);
 
 // A graphic control's accessible name, or its checked or pressed state, has changed: a screen
 // reader that has seen the control is told once.

@@ -1,8 +1,8 @@
 #include "application.h"
 
+#include "hardedgedstyle_p.h"
 #include "platform.h"
 #include "pointer.h"
-#include "seethrough.h"
 #include "translation.h"
 #include "x11mainwindow_p.h"
 #include "x11pointer_p.h"
@@ -12,28 +12,41 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
-#include <QPaintEngine>
-#include <QPainter>
 #include <QPalette>
-#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStyleOption>
 #include <QToolTip>
 #include <QWidget>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 
 namespace {
 TApplication theApplication;
 
-// In a function, not a member: the program may choose its look from a static initializer that
+// In a function, not a member: the program may choose its style from a static initializer that
 // runs before the application object is made.
-TToolkitLook& Look() {
-  static TToolkitLook look;
-  return look;
+TToolkitStyle& ChosenStyle() {
+  static TToolkitStyle style;
+  return style;
+}
+
+// The pointer as the X events tell it (x11pointer_p.h); off X the answers are Qt's own and nothing is
+// found above the form.
+class XPointerSource : public TPointerSource {
+ public:
+  bool follows = false;  // XInput 2 reports every motion
+  bool FollowsMotion() const override { return follows; }
+  bool PlaceKnown() const override { return XPointerPlaceKnown(); }
+  QPoint Place(bool fresh) override { return XPointerPlace(fresh); }
+  bool Covered(const TForm& form) override {
+    return PointerOnWindowAbove(form.Window()->internalWinId());
+  }
+};
+
+XPointerSource& TheXPointer() {
+  static XPointerSource source;
+  return source;
 }
 
 QString ProgramPath() {
@@ -49,109 +62,6 @@ QString TitleFromPath(const QString& path) {
   return base.left(1) + base.mid(1).toLower();
 }
 
-// The chosen style, with hard edges in a see-through window whose picture becomes a 1-bit shape
-// (in the look without smoothed text). Styles round and smooth
-// the corners of buttons and arrows: over the key colour a smoothed edge pixel is a blend of the
-// control and the key, which the shape keeps as a pale green speck. There every control the
-// style draws is drawn alone into a picture of its own, its edges made hard (HardenEdges), and
-// that picture laid over the window: a pixel is then the control's own colour or left as it was.
-class HardEdgedStyle : public QProxyStyle {
- public:
-  using QProxyStyle::QProxyStyle;
-
-  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-    Draw(option, painter, widget,
-         [&](QPainter* p) { QProxyStyle::drawPrimitive(element, option, p, widget); });
-  }
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    Draw(option, painter, widget,
-         [&](QPainter* p) { QProxyStyle::drawControl(element, option, p, widget); });
-  }
-  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                          QPainter* painter, const QWidget* widget) const override {
-    Draw(option, painter, widget,
-         [&](QPainter* p) { QProxyStyle::drawComplexControl(control, option, p, widget); });
-  }
-
- private:
-  static bool HardEdges(const QWidget* widget, const QPainter* painter) {
-    if (SmoothText()) return false;
-    if (widget == nullptr && painter->device()->devType() == QInternal::Widget)
-      widget = static_cast<const QWidget*>(painter->device());
-    return widget != nullptr && IsSeeThroughWindow(widget->window());
-  }
-
-  template <class Paint>
-  void Draw(const QStyleOption* option, QPainter* painter, const QWidget* widget,
-            const Paint& paint) const {
-    // What the style draws of a control inside its own drawing (a button's panel, its arrow) is
-    // already in the control's picture.
-    if (drawing_ || option == nullptr || !HardEdges(widget, painter)) {
-      paint(painter);
-      return;
-    }
-    // The control's rectangle and a little room round it, in the device's pixels. A device
-    // transformation that rotates or shears is left to the style as it is.
-    const QTransform toDevice = painter->deviceTransform();
-    if (toDevice.type() > QTransform::TxScale) {
-      paint(painter);
-      return;
-    }
-    const QRectF area = toDevice.mapRect(QRectF(option->rect.adjusted(-2, -2, 2, 2)));
-    QRect pixels(
-        QPoint(static_cast<int>(std::floor(area.left())), static_cast<int>(std::floor(area.top()))),
-        QPoint(static_cast<int>(std::ceil(area.right())) - 1,
-               static_cast<int>(std::ceil(area.bottom())) - 1));
-    // Only what this paint can change: a text cursor's blink repaints a strip of a field, not
-    // its whole panel. (The system clip is in the device's pixels.)
-    if (const QPaintEngine* engine = painter->paintEngine(); engine != nullptr) {
-      const QRegion system = engine->systemClip();
-      if (!system.isEmpty()) pixels = pixels.intersected(system.boundingRect());
-    }
-    if (pixels.isEmpty()) return;
-    const qreal ratio = painter->device()->devicePixelRatioF();
-    QImage picture(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    picture.setDevicePixelRatio(ratio);
-    // Fonts in points measure as on the device.
-    const QPaintDevice* device = painter->device();
-    picture.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-    picture.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-    {
-      // The control lands on the picture's pixels as it would on the device's: what the painter
-      // maps to a device pixel maps to the same pixel of the picture, moved to its corner.
-      QPainter p(&picture);
-      p.setRenderHints(painter->renderHints());
-      p.setFont(painter->font());
-      p.setPen(painter->pen());
-      p.setBrush(painter->brush());
-      p.setBrushOrigin(painter->brushOrigin());
-      p.setBackground(painter->background());
-      p.setBackgroundMode(painter->backgroundMode());
-      p.setLayoutDirection(painter->layoutDirection());
-      p.setWorldTransform(toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top()) *
-                          QTransform::fromScale(1 / ratio, 1 / ratio));
-      drawing_ = true;
-      paint(&p);
-      drawing_ = false;
-    }
-    HardenEdges(picture);
-    picture.setDevicePixelRatio(1);
-    painter->save();
-    painter->resetTransform();
-    // Pixel for pixel onto the device: no smoothing, nothing but the control's own pixels.
-    painter->setWorldTransform(QTransform::fromTranslate(pixels.left(), pixels.top()) *
-                               painter->deviceTransform().inverted());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->drawImage(QPointF(0, 0), picture);
-    painter->restore();
-  }
-
-  mutable bool drawing_ = false;
-};
 }  // namespace
 
 TApplication* Application = &theApplication;
@@ -190,11 +100,13 @@ void TApplication::Initialize() {
   // The title is the class of the program's windows on X (Qt takes it from the application's
   // name), which a window list and a launcher's desktop entry go by.
   QCoreApplication::setApplicationName(title_);
-  // Qt's own texts (a field's context menu, the colour picker, the error box) are in the
-  // program's language: the catalogue is loaded when the first of them is shown, not before
-  // the first paint.
+  // Qt's own texts are in the program's language, but its catalogue is not loaded here: the
+  // first of them to show loads it (a field's context menu, the colour picker, the error box:
+  // UseToolkitTranslation), which keeps it out of the start-up before the first paint. The chosen
+  // style, hard-edged where a see-through window needs it, is set once.
   if (dynamic_cast<HardEdgedStyle*>(QApplication::style()) == nullptr) {
-    QStyle* chosen = Look().style.isEmpty() ? nullptr : QStyleFactory::create(Look().style);
+    QStyle* chosen =
+        ChosenStyle().style.isEmpty() ? nullptr : QStyleFactory::create(ChosenStyle().style);
     if (chosen == nullptr) chosen = QStyleFactory::create(QApplication::style()->name());
     if (chosen != nullptr) QApplication::setStyle(new HardEdgedStyle(chosen));
   }
@@ -204,28 +116,24 @@ void TApplication::Initialize() {
       QStringLiteral("MS Sans Serif"),
       {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
   QPalette tip = QToolTip::palette();
-  if (Look().hintColor) tip.setColor(QPalette::ToolTipBase, ColorToQColor(*Look().hintColor));
-  if (Look().hintTextColor)
-    tip.setColor(QPalette::ToolTipText, ColorToQColor(*Look().hintTextColor));
+  if (ChosenStyle().hintColor)
+    tip.setColor(QPalette::ToolTipBase, ColorToQColor(*ChosenStyle().hintColor));
+  if (ChosenStyle().hintTextColor)
+    tip.setColor(QPalette::ToolTipText, ColorToQColor(*ChosenStyle().hintTextColor));
   QToolTip::setPalette(tip);
   if (!pointer_) {
     pointer_ = std::make_unique<TPointerTracker>();
     pointer_->SetForm(mainForm_);
     TPointerTracker* pointer = pointer_.get();
-    if (FollowXPointer([pointer] { pointer->ContextChanged(); })) {
-      pointer_->PlaceKnownHook = XPointerPlaceKnown;
-      pointer_->PlaceHook = XPointerPlace;
-    }
-    pointer_->CoveredHook = [](const TForm& form) {
-      return PointerOnWindowAbove(form.Window()->internalWinId());
-    };
+    TheXPointer().follows = FollowXPointer([pointer] { pointer->ContextChanged(); });
+    pointer_->SetSource(&TheXPointer());
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      pointer_->Context(), [pointer] { pointer->Idle(); });
   }
 }
 
-void TApplication::SetToolkitLook(const TToolkitLook& look) {
-  Look() = look;
+void TApplication::SetToolkitStyle(const TToolkitStyle& style) {
+  ChosenStyle() = style;
 }
 
 void TApplication::Named(TForm* form) {
@@ -323,7 +231,7 @@ void TApplication::FatalError(const std::exception& e) {
 }
 
 void TApplication::MouseIdle() {
-  if (pointer_) pointer_->Look();
+  if (pointer_) pointer_->UpdateMouseControl();
 }
 
 TControl* TApplication::MouseControl() const {

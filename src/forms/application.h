@@ -17,9 +17,9 @@
 class QApplication;
 class TPointerTracker;
 
-// The toolkit's look as the program chooses it: Qt's widget style, and the colours hints are
+// The toolkit's style as the program chooses it: Qt's widget style, and the colours hints are
 // shown in. What is left unset stays Qt's own.
-struct TToolkitLook {
+struct TToolkitStyle {
   QString style;  // a name QStyleFactory knows, "Fusion" say
   std::optional<TColor> hintColor;
   std::optional<TColor> hintTextColor;
@@ -31,12 +31,12 @@ class TApplication : public TComponent {
   ~TApplication() override;
 
   // Makes the Qt application (unless one exists) and the idle-time pointer tracking, and applies
-  // the language and the look the program chose. A missing or refusing display ends the program
+  // the language and the style the program chose. A missing or refusing display ends the program
   // with a one-line message and exit status 1.
   void Initialize();
 
-  // The program's choice of look, made before Initialize (it may be made before main runs).
-  static void SetToolkitLook(const TToolkitLook& look);
+  // The program's choice of style, made before Initialize (it may be made before main runs).
+  static void SetToolkitStyle(const TToolkitStyle& style);
 
   // Creates a form, stores it in `ref` as soon as it exists, then reads the layout stored for its
   // class (see layouts.h). The first form created becomes the main form. An error while the form

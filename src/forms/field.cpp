@@ -2,7 +2,7 @@
 
 #include "field_p.h"
 
-#include "accessible.h"
+#include "accessiblefield_p.h"
 #include "translation.h"
 
 #include <QContextMenuEvent>
@@ -171,7 +171,6 @@ void FieldLineEdit::inputMethodEvent(QInputMethodEvent* event) {
 void FieldLineEdit::focusOutEvent(QFocusEvent* event) {
   history_.EndStep();
   QLineEdit::focusOutEvent(event);
-  if (FocusOutHook) FocusOutHook();
 }
 
 QToolButton* MakeArrowButton(QWidget* parent, Qt::ArrowType arrow, std::function<void()> step) {
@@ -204,7 +203,6 @@ TCustomField::~TCustomField() {
   // gone: nothing of the control may run then.
   FieldLineEdit* edit = Edit();
   if (edit == nullptr) return;
-  edit->FocusOutHook = nullptr;
   edit->ArrowStep = nullptr;
   edit->KeyFilter = nullptr;
 }

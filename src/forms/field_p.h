@@ -20,7 +20,6 @@ class FieldLineEdit : public QLineEdit {
   std::function<void(int direction)> ArrowStep;
   // Keys the field's owner wants first (a typing filter, say); true consumes the key.
   std::function<bool(QKeyEvent*)> KeyFilter;
-  std::function<void()> FocusOutHook;
 
   // The field's own undo history, a few hundred steps deep (TUndoHistory).
   bool CanUndo() const { return history_.CanUndo(); }

@@ -22,11 +22,8 @@ TForm::TForm(TComponent* AOwner)
     : TComponent(AOwner),
       window_(std::make_unique<FormWindow>(static_cast<FormWindowHost*>(this))) {
   client_ = new FormClient(this, window_.get());  // owned by the window
-  geometry_ = std::make_unique<FormGeometry>(window_.get(), client_);
-  geometry_->CanResizeHook = [this](int& width, int& height) { CanResize(width, height); };
-  geometry_->ResizedHook = [this] {
-    if (OnResize) OnResize(this);
-  };
+  geometry_ =
+      std::make_unique<FormGeometry>(window_.get(), client_, static_cast<FormGeometryHost&>(*this));
   RegisterAccessibleClient(client_, this);
   RegisterAccessibleWindow(window_.get());
   font_.OnChange = [] {};
@@ -96,7 +93,7 @@ void TForm::SetScrollBarsVisible(bool horizontal, bool vertical) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Geometry: the form's rule, the rest in its room
+// Geometry: the form's rule here, its upkeep in FormGeometry
 
 int TForm::Left() const {
   return geometry_->Left();
@@ -128,6 +125,10 @@ void TForm::CanResize(int& width, int& height) {
     width = Width();
     height = Height();
   }
+}
+
+void TForm::GeometryResized() {
+  if (OnResize) OnResize(this);
 }
 
 void TForm::WindowResized() {
@@ -181,8 +182,8 @@ void TForm::CreateHandle() {
   geometry_->Apply();
   // Made before the native window, which it may ask for an alpha channel.
   if (transparentColor_) {
-    seeThrough_ = std::make_unique<SeeThroughWindow>(window_.get(), transparentColorValue_);
-    seeThrough_->PointerAreas = [this] { return PointerAreas(); };
+    seeThrough_ = std::make_unique<SeeThroughWindow>(window_.get(), transparentColorValue_,
+                                                     static_cast<SeeThroughWindowHost&>(*this));
   }
   window_->winId();
   handleAllocated_ = true;
@@ -192,17 +193,15 @@ void TForm::CreateHandle() {
   if (seeThrough_) {
     seeThrough_->Start();
     if (seeThrough_->Active() && QGuiApplication::platformName() == QLatin1String("xcb")) {
-      glide_ = std::make_unique<FormGlide>(*this, window_.get(), client_, *seeThrough_);
-      glide_->InvalidateClientRect = [this](const QRect& rect) { InvalidateClientRect(rect); };
-      glide_->ClientSize = [this] { return QSize(ClientWidth(), ClientHeight()); };
-      glide_->BackgroundIsKey = [this] { return color_ == transparentColorValue_; };
-      glide_->Key = [this] { return transparentColorValue_; };
-      seeThrough_->ShapeStepHook = [this](const SeeThroughStep& step) {
-        return glide_->ShapeStep(step);
-      };
+      glide_ = std::make_unique<FormGlide>(*this, static_cast<FormGlideHost&>(*this), window_.get(),
+                                           client_, *seeThrough_);
     }
   }
   geometry_->NativeWindowCreated();
+}
+
+bool TForm::ShapeStep(const SeeThroughStep& step) {
+  return glide_ && glide_->ShapeStep(step);
 }
 
 void TForm::Show() {
@@ -376,7 +375,7 @@ void TForm::ClientMouseEvent(QEvent::Type type, TMouseButton button, QPoint pos)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The see-through colour key, kept in its room
+// The see-through colour key, kept by SeeThroughWindow
 
 QRegion TForm::PointerAreas() const {
   // Each control says where it takes the pointer; what lies outside the client area is clipped.

@@ -3,9 +3,12 @@
 // keeps the keyboard focus in a tab order, and can make every pixel of one key colour see-through.
 
 #include "control.h"
+#include "formgeometryhost.h"
+#include "formglidehost.h"
 #include "formwindowhost.h"
 #include "graphics.h"
 #include "seethrough.h"
+#include "seethroughwindowhost.h"
 
 #include <QRegion>
 #include <QString>
@@ -27,7 +30,12 @@ enum class TPosition { poDesigned, poScreenCenter };
 using TCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
-class TForm : public TComponent, public TControlParent, private FormWindowHost {
+class TForm : public TComponent,
+              public TControlParent,
+              private FormWindowHost,
+              private FormGeometryHost,
+              private FormGlideHost,
+              private SeeThroughWindowHost {
  public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
@@ -108,7 +116,7 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   // Where the window takes the pointer besides its painted pixels, where the platform lets it
   // choose (a compositing manager runs, or Wayland): the controls' pointer areas, in the window's
   // logical pixels.
-  QRegion PointerAreas() const;
+  QRegion PointerAreas() const override;
   // How the window shows its key colour as holes now; it follows a compositing manager that comes
   // or goes while the program runs.
   TSeeThroughPath SeeThroughPath() const;
@@ -116,8 +124,8 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   // worked out but not applied.
   static void SetKeepShapeWithoutPlatform(bool keep);
 
-  // For the layer's upper rooms: the application ends its loop when the main form's window
-  // closes; the pointer tracking looks again when a control moves.
+  // For the modules above: the application ends its loop when the main form's window closes;
+  // the pointer tracking finds the control under the pointer again when a control moves.
   std::function<void()> ClosedHook;
   // The window manager announced new extents for the window's frame: the outer size and place
   // hold with the frame, whenever it arrives.
@@ -133,7 +141,8 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   QRegion UnderWindowedControls(const QRect& rect) const;
   void ControlBoundsChanged(TControl* control, const QRect& oldBounds) override;
   // On the shape path on X the lowest graphic control glides on the X server once it moves: a
-  // move or a change of its look is taken by the glide's room, and Qt no longer paints it.
+  // move or a change of its look is taken by the glide (formglide_p.h), and Qt no longer paints
+  // it.
   void GraphicControlMoved(TControl* control, const QRect& oldBounds) override;
   void GraphicControlChanged(TControl* control) override;
   void SetDefaultControl(TControl* control, bool isDefault) override;
@@ -149,8 +158,18 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   void KeyEnter() override;
   void FocusChanged() override;
 
-  // The can-resize event on a proposed outer size, while the old size still stands.
-  void CanResize(int& width, int& height);
+  // What the form's size and place keeper asks: the can-resize event on a proposed outer size,
+  // while the old size still stands; the resize event.
+  void CanResize(int& width, int& height) override;
+  void GeometryResized() override;
+  // What the gliding text asks.
+  void RepaintClientRect(const QRect& rect) override { InvalidateClientRect(rect); }
+  QSize ClientSize() const override { return QSize(ClientWidth(), ClientHeight()); }
+  bool BackgroundIsKey() const override { return color_ == transparentColorValue_; }
+  TColor KeyColor() const override { return transparentColorValue_; }
+  // What the see-through upkeep asks besides the pointer areas: the shape path's step goes to
+  // the gliding text, where there is one.
+  bool ShapeStep(const SeeThroughStep& step) override;
   void CreateHandle();
 
   QString caption_;
@@ -172,7 +191,7 @@ class TForm : public TComponent, public TControlParent, private FormWindowHost {
   TControl* defaultControl_ = nullptr;
   TControl* mouseCapture_ = nullptr;
 
-  // The rooms the form keeps: its size and place with the window manager, and the see-through
+  // The parts the form keeps: its size and place with the window manager, and the see-through
   // upkeep (made with the native window, where the colour key is on). Both outlive the widgets.
   std::unique_ptr<FormGeometry> geometry_;
   std::unique_ptr<SeeThroughWindow> seeThrough_;

@@ -1,6 +1,7 @@
 #include "formgeometry_p.h"
 
 #include "events.h"
+#include "formgeometryhost.h"
 #include "x11properties_p.h"
 
 #include <QGuiApplication>
@@ -10,7 +11,8 @@
 
 #include <algorithm>
 
-FormGeometry::FormGeometry(QWidget* window, QWidget* client) : window_(window), client_(client) {}
+FormGeometry::FormGeometry(QWidget* window, QWidget* client, FormGeometryHost& host)
+    : window_(window), client_(client), host_(host) {}
 
 FormGeometry::~FormGeometry() = default;
 
@@ -54,7 +56,7 @@ void FormGeometry::Constrain(int& width, int& height) const {
 void FormGeometry::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   if (nativeWindow_ && (width != width_ || height != height_)) {
-    if (CanResizeHook) CanResizeHook(width, height);
+    host_.CanResize(width, height);
     Constrain(width, height);
   }
   const bool resized = width != width_ || height != height_;
@@ -63,7 +65,7 @@ void FormGeometry::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
   Apply();
-  if (resized && nativeWindow_ && ResizedHook) ResizedHook();
+  if (resized && nativeWindow_) host_.GeometryResized();
 }
 
 void FormGeometry::Apply() {
@@ -110,9 +112,7 @@ void FormGeometry::WindowResized() {
   // the handler runs.
   int width = proposed.width();
   int height = proposed.height();
-  SafeCall([&] {
-    if (CanResizeHook) CanResizeHook(width, height);
-  });
+  SafeCall([&] { host_.CanResize(width, height); });
   Constrain(width, height);
   width_ = width;
   height_ = height;
@@ -125,9 +125,7 @@ void FormGeometry::WindowResized() {
   }
   PlaceClient();
   UpdateMinimumSize();
-  SafeCall([&] {
-    if (ResizedHook) ResizedHook();
-  });
+  SafeCall([&] { host_.GeometryResized(); });
 }
 
 bool FormGeometry::ManagerSized() const {

@@ -10,23 +10,18 @@
 #include <QSize>
 #include <Qt>
 
-#include <functional>
 #include <memory>
 
+class FormGeometryHost;
 class QTimer;
 class QWidget;
 
 class FormGeometry {
  public:
-  // `window` is the form's top-level widget, `client` the client area inside its inner border.
-  FormGeometry(QWidget* window, QWidget* client);
+  // `window` is the form's top-level widget, `client` the client area inside its inner border;
+  // `host` is the form, which outlives this.
+  FormGeometry(QWidget* window, QWidget* client, FormGeometryHost& host);
   ~FormGeometry();
-
-  // The form's own rule on a proposed outer size (the can-resize event), raised before every
-  // change of the size while the old size still stands; it may change the proposal.
-  std::function<void(int& width, int& height)> CanResizeHook;
-  // The outer size changed: by SetBounds, or by the window manager (after the rule was applied).
-  std::function<void()> ResizedHook;
 
   // The outer geometry, the window manager's frame included.
   int Left() const { return left_; }
@@ -43,7 +38,7 @@ class FormGeometry {
   int MinHeight() const { return minHeight_; }
 
   // A new outer geometry. Once the native window exists a new size passes the can-resize rule
-  // and the constraints first, and the resized hook runs.
+  // and the constraints first, and the form is told (FormGeometryHost).
   void SetBounds(int left, int top, int width, int height);
   // A new place, taken by the next Apply (the form is centred so before it is first shown).
   void SetPlace(QPoint corner) {
@@ -90,6 +85,7 @@ class FormGeometry {
 
   QWidget* window_;
   QWidget* client_;
+  FormGeometryHost& host_;
   int left_ = 0, top_ = 0, width_ = 320, height_ = 240;
   int frameLeft_ = 0, frameTop_ = 0, frameRight_ = 0, frameBottom_ = 0;
   int borderWidth_ = 0;

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-FormGlide::FormGlide(const TControlParent& parent, QWidget* window, QWidget* client,
-                     SeeThroughWindow& seeThrough)
-    : parent_(parent), window_(window), client_(client), seeThrough_(seeThrough) {}
+FormGlide::FormGlide(const TControlParent& parent, FormGlideHost& host, QWidget* window,
+                     QWidget* client, SeeThroughWindow& seeThrough)
+    : parent_(parent), host_(host), window_(window), client_(client), seeThrough_(seeThrough) {}
 
 FormGlide::~FormGlide() = default;
 
@@ -31,7 +31,7 @@ bool FormGlide::CanGlide(const TControl* control) const {
   if (!seeThrough_.Active() || seeThrough_.Path() != TSeeThroughPath::Shape) return false;
   // Nothing is painted beneath it but the form's background, which is all holes: the pixels it
   // leaves need no repaint, only to leave the shape.
-  if (!BackgroundIsKey()) return false;
+  if (!host_.BackgroundIsKey()) return false;
   for (const TControl* c : parent_.Controls()) {
     if (c == control) break;
     if (!c->IsWindowed()) return false;
@@ -44,7 +44,7 @@ bool FormGlide::Moved(TControl* control, const QRect& oldBounds) {
   if (control == glider_) {
     if (oldBounds.size() != control->BoundsRect().size())
       for (Picture& p : pictures_) p.stale = true;
-    // The rest as Qt painted it last, before the step's shape is made from it.
+    // The window as Qt painted it last, before the step's shape is made from it.
     seeThrough_.UpdateNow();
     Step();
     return true;
@@ -56,16 +56,17 @@ bool FormGlide::Moved(TControl* control, const QRect& oldBounds) {
   if (!CanGlide(control)) return false;
   if (!server_) server_ = std::make_unique<XGlidingPicture>();
   server_->SetWindow(window_->windowHandle());
-  server_->RestExposed = [this](const QRegion& rest) {
-    seeThrough_.ReadPicture([&](const QImage& picture) { server_->PaintRest(picture, rest); });
+  server_->RestExposed = [this](const QRegion& area) {
+    seeThrough_.ReadPicture([&](const QImage& picture) { server_->PaintRest(picture, area); });
   };
   glider_ = control;
   for (Picture& p : pictures_) p.stale = true;
-  // Until Qt has painted the old place again, without the control, the rest holds it there.
+  // Until Qt has painted the old place again, without the control, Qt's part of the shape
+  // holds it there.
   seeThrough_.UpdateNow();
   server_->SetRest(seeThrough_.Shape());
   UpdateArea();
-  InvalidateClientRect(oldBounds);
+  host_.RepaintClientRect(oldBounds);
   Step();
   return true;
 }
@@ -101,13 +102,14 @@ void FormGlide::Stop() {
   glider_ = nullptr;
   server_->SetWindow(nullptr);
   seeThrough_.Resend();
-  InvalidateClientRect(bounds);
+  host_.RepaintClientRect(bounds);
 }
 
 void FormGlide::UpdateArea() {
-  // The client area but for the windowed controls, which lie above every graphic control.
+  // Where the gliding picture may show: the client area but for the windowed controls, which lie
+  // above every graphic control.
   const QPoint origin = ClientOrigin();
-  QRegion area(QRect(origin, ClientSize()));
+  QRegion area(QRect(origin, host_.ClientSize()));
   for (const TControl* c : parent_.Controls())
     if (c->IsWindowed() && c->Showing()) area -= c->BoundsRect().translated(origin);
   server_->SetShowArea(area);
@@ -119,7 +121,7 @@ bool FormGlide::ShapeStep(const SeeThroughStep& step) {
     Stop();
     return false;
   }
-  // The shape Qt's picture gives is the rest of the window; the gliding picture joins it.
+  // The shape of what Qt painted (the window without the gliding text); the picture joins it.
   server_->SetRest(step.after);
   UpdateArea();
   Step();
@@ -146,9 +148,9 @@ void FormGlide::Step() {
     return;
   }
   const QRect b = glider_->BoundsRect();
-  const int look = glider_->Enabled() ? 0 : 1;
+  const int state = glider_->Enabled() ? 0 : 1;
   // The part of the control inside the client area.
-  const QSize client = ClientSize();
+  const QSize client = host_.ClientSize();
   const int cw = client.width();
   const int vx0 = std::max(0, -b.left());
   const int vx1 = std::min(b.width(), cw - b.left());
@@ -156,8 +158,8 @@ void FormGlide::Step() {
     server_->Hide();
     return;
   }
-  Picture& p = pictures_[look];
-  if (p.stale || vx0 < p.x0 || vx1 > p.x1 || !server_->HasPicture(look)) {
+  Picture& p = pictures_[state];
+  if (p.stale || vx0 < p.x0 || vx1 > p.x1 || !server_->HasPicture(state)) {
     // The picture covers the whole control, or for a long one the client area's width on each
     // side of what shows: made again after that many pixels of glide.
     int x0 = 0, x1 = b.width();
@@ -173,15 +175,15 @@ void FormGlide::Step() {
       painter.setClipRect(QRect(x0, 0, x1 - x0, b.height()));
       static_cast<TGraphicControl*>(glider_)->Paint(painter);
     }
-    // A blink back to a look already on the server sends nothing again.
-    if (x0 != p.x0 || x1 != p.x1 || image != p.image || !server_->HasPicture(look)) {
-      const QRgb key = ColorToQColor(Key()).rgb();
-      server_->SetPicture(look, image, PaintedRegion(image, key));
+    // A blink back to a state already on the server sends nothing again.
+    if (x0 != p.x0 || x1 != p.x1 || image != p.image || !server_->HasPicture(state)) {
+      const QRgb key = ColorToQColor(host_.KeyColor()).rgb();
+      server_->SetPicture(state, image, PaintedRegion(image, key));
       p.image = image;
       p.x0 = x0;
       p.x1 = x1;
     }
     p.stale = false;
   }
-  server_->Show(look, ClientOrigin() + QPoint(b.left() + p.x0, b.top()));
+  server_->Show(state, ClientOrigin() + QPoint(b.left() + p.x0, b.top()));
 }

@@ -2,9 +2,11 @@
 // The gliding text of a see-through form, kept on the X server on the shape path: the lowest
 // graphic control, once it moves, is drawn into a picture when its look changes (caption, font,
 // colour, strike-through, enabled or greyed), and a move only moves what the server holds
-// (x11glide_p.h). Qt no longer paints it; it keeps painting the rest, and the two meet where
-// something Qt paints lies over the text (a bevel's lines, a button), which stays on top.
+// (x11glide_p.h). Qt no longer paints it; it keeps painting the rest of the window, and the two
+// meet where something Qt paints lies over the text (a bevel's lines, a button), which stays on
+// top.
 
+#include "formglidehost.h"
 #include "graphics.h"
 
 #include <QImage>
@@ -12,7 +14,6 @@
 #include <QRect>
 #include <QRegion>
 
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -24,19 +25,13 @@ struct SeeThroughStep;
 
 class FormGlide {
  public:
-  // `client` is the form's client area widget inside `window`; `parent` holds the controls.
-  FormGlide(const TControlParent& parent, QWidget* window, QWidget* client,
+  // `client` is the form's client area widget inside `window`; `parent` holds the controls,
+  // `host` is the form (both outlive this).
+  FormGlide(const TControlParent& parent, FormGlideHost& host, QWidget* window, QWidget* client,
             SeeThroughWindow& seeThrough);
   ~FormGlide();
   FormGlide(const FormGlide&) = delete;
   FormGlide& operator=(const FormGlide&) = delete;
-
-  // What the form tells: it repaints a rectangle of its client area with Qt (its own way), the
-  // client area's size, whether its background is the key colour, and the key colour.
-  std::function<void(const QRect&)> InvalidateClientRect;
-  std::function<QSize()> ClientSize;
-  std::function<bool()> BackgroundIsKey;
-  std::function<TColor()> Key;
 
   // Whether the control glides on the server now (Qt does not paint it).
   bool Glides(const TControl* control) const { return control != nullptr && control == glider_; }
@@ -55,12 +50,14 @@ class FormGlide {
  private:
   bool CanGlide(const TControl* control) const;
   void Stop();
-  // Shows the glider at its place and in its look, making its picture where that changed.
+  // Shows the gliding control at its place and in its state, making its picture where that
+  // changed.
   void Step();
   void UpdateArea();
   QPoint ClientOrigin() const;
 
   const TControlParent& parent_;
+  FormGlideHost& host_;
   QWidget* window_;
   QWidget* client_;
   SeeThroughWindow& seeThrough_;
@@ -68,7 +65,7 @@ class FormGlide {
   // Whether the server and the window can do it: asked once, when a control first moves.
   int available_ = -1;
   TControl* glider_ = nullptr;
-  // Per look (normal, greyed): the picture as last made, the part of the control it covers (a
+  // Per state (enabled, greyed): the picture as last made, the part of the control it covers (a
   // long text is made for the window's width on each side of what shows), whether the control's
   // look changed since.
   struct Picture {

@@ -15,9 +15,9 @@
 #include <vector>
 
 namespace {
-bool alphaLook = false;
-QRgb lookKey = 0;
-// Every font alive, to be told when the look changes.
+bool alphaPainting = false;
+QRgb paintingKey = 0;
+// Every font alive, to be told when the see-through painting changes.
 std::vector<TFont*>& Fonts() {
   static std::vector<TFont*> fonts;
   return fonts;
@@ -83,9 +83,9 @@ TColor QColorToColor(const QColor& color) {
 
 void SetSeeThroughLook(bool alpha, TColor key) {
   const QRgb rgb = ColorToQColor(key).rgb() & 0xFFFFFFu;
-  if (alpha == alphaLook && (!alpha || rgb == lookKey)) return;
-  alphaLook = alpha;
-  lookKey = rgb;
+  if (alpha == alphaPainting && (!alpha || rgb == paintingKey)) return;
+  alphaPainting = alpha;
+  paintingKey = rgb;
   // A font's owner may make or drop fonts while it draws again: a copy of the list is walked,
   // each font looked up again before it is told.
   const std::vector<TFont*> fonts = Fonts();
@@ -97,7 +97,7 @@ void SetSeeThroughLook(bool alpha, TColor key) {
 }
 
 bool SmoothText() {
-  return alphaLook;
+  return alphaPainting;
 }
 
 namespace {
@@ -114,7 +114,7 @@ bool IsSeeThroughWindow(const QWidget* window) {
 
 QColor PaintColor(TColor color) {
   QColor c = ColorToQColor(color);
-  if (alphaLook && (c.rgb() & 0xFFFFFFu) == lookKey) c.setAlpha(0);
+  if (alphaPainting && (c.rgb() & 0xFFFFFFu) == paintingKey) c.setAlpha(0);
   return c;
 }
 

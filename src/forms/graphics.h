@@ -33,20 +33,20 @@ constexpr TColor clMoneyGreen = RGBColor(192, 220, 192);
 QColor ColorToQColor(TColor color);
 TColor QColorToColor(const QColor& color);
 
-// How the see-through window the controls draw in wants the key colour and text drawn. In the
-// alpha look (a window with an alpha channel where a compositing manager runs) whatever would be
-// painted in the key colour is left transparent, and text is smoothed, its edges blending into
-// what lies behind the window. Otherwise (the look of a 1-bit shape, or of no see-through at all)
-// the key colour is painted as itself and text has hard edges, so that no blended edge pixel is
-// half key colour. A change tells every font's owner, which draws again.
+// How the see-through window the controls draw in wants the key colour and text painted, by its
+// path (seethrough.h). On the alpha path (a window with an alpha channel where a compositing
+// manager runs) whatever would be painted in the key colour is left transparent, and text is
+// smoothed, its edges blending into what lies behind the window. Otherwise (the shape path, or no
+// see-through at all) the key colour is painted as itself and text has hard edges, so that no
+// blended edge pixel is half key colour. A change tells every font's owner, which draws again.
 void SetSeeThroughLook(bool alpha, TColor key);
 bool SmoothText();
-// A see-through window marks itself: in the look without smoothed text the style draws its
-// controls with hard edges, whether the window has an alpha channel or not.
+// A see-through window marks itself: while text is not smoothed the style draws its controls
+// with hard edges, whether the window has an alpha channel or not.
 void MarkSeeThroughWindow(QWidget* window);
 bool IsSeeThroughWindow(const QWidget* window);
-// The colour to paint `color` with: ColorToQColor, but the key colour fully transparent in the
-// alpha look.
+// The colour to paint `color` with: ColorToQColor, but the key colour fully transparent on the
+// alpha path.
 QColor PaintColor(TColor color);
 
 enum class TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -105,7 +105,7 @@ class TFont : public TObject {
   void Assign(const TFont& other);
 
   // The Qt font this stands for, built once per change (of the font, or of the see-through
-  // look, which decides whether its text is smoothed).
+  // painting, which decides whether its text is smoothed).
   const QFont& ToQFont() const;
 
   std::function<void()> OnChange;

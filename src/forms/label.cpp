@@ -192,8 +192,8 @@ void TLabel::Paint(QPainter& painter) {
     for (const QRect& r : lines_) painter.fillRect(r.translated(offset.toPoint()), color);
   };
   if (Enabled()) {
-    // A text in the key colour is a hole: with hard edges exactly the key colour, in the alpha
-    // look not drawn at all (its smoothed edges would show as a pale green outline).
+    // A text in the key colour is a hole: with hard edges exactly the key colour, on the alpha
+    // path not drawn at all (its smoothed edges would show as a pale green outline).
     draw(QPointF(0, 0), PaintColor(font_.Color()));
   } else {
     // Greyed and embossed: highlight one pixel down and right, then shadow in place.

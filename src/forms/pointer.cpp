@@ -28,47 +28,48 @@ void TPointerTracker::SetForm(TForm* form) {
 }
 
 void TPointerTracker::Idle() {
-  const bool asked = sinceLook_.isValid() && sinceLook_.elapsed() < kPointerPollMs;
-  if (!PlaceKnownHook || !PlaceHook) {
+  const bool asked = sinceUpdate_.isValid() && sinceUpdate_.elapsed() < kPointerPollMs;
+  if (source_ == nullptr || !source_->FollowsMotion()) {
     if (!contextChanged_ && asked) return;
-    Look(true);
+    UpdateMouseControl(true);
     return;
   }
   // While the form is hidden nothing is under the pointer: no question is needed.
   const bool showing = form_ != nullptr && form_->HandleAllocated() && form_->Visible();
-  if (PlaceKnownHook() || !showing) {
-    if (contextChanged_) Look(false);
+  if (source_->PlaceKnown() || !showing) {
+    if (contextChanged_) UpdateMouseControl(false);
     return;
   }
   // The pointer moved somewhere no event told: asked for now, or once the pause has passed.
   if (!asked) {
-    Look(true);
+    UpdateMouseControl(true);
   } else if (!pollTimer_->isActive()) {
-    pollTimer_->start(static_cast<int>(kPointerPollMs - sinceLook_.elapsed()));
+    pollTimer_->start(static_cast<int>(kPointerPollMs - sinceUpdate_.elapsed()));
   }
 }
 
-void TPointerTracker::Look() {
-  Look(true);
+void TPointerTracker::UpdateMouseControl() {
+  UpdateMouseControl(true);
 }
 
-void TPointerTracker::Look(bool fresh) {
+void TPointerTracker::UpdateMouseControl(bool fresh) {
   TForm* form = form_;
   if (form == nullptr || !form->HandleAllocated()) return;
   contextChanged_ = false;
-  const bool ask = fresh || !PlaceHook || !PlaceKnownHook || !PlaceKnownHook();
+  const bool follows = source_ != nullptr && source_->FollowsMotion();
+  const bool ask = fresh || !follows || !source_->PlaceKnown();
   if (ask) {
-    sinceLook_.start();
+    sinceUpdate_.start();
     pollTimer_->stop();
   }
   TControl* control = nullptr;
   if (form->Visible()) {
-    const QPoint global = PlaceHook ? PlaceHook(ask) : QCursor::pos();
+    const QPoint global = follows ? source_->Place(ask) : QCursor::pos();
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->frameGeometry().contains(global))
       control = form->ControlAtPos(form->ClientWidget()->mapFromGlobal(global));
     // Asked only over a control: it costs the window system a few more round trips.
-    if (control != nullptr && CoveredHook && CoveredHook(*form)) control = nullptr;
+    if (control != nullptr && source_ != nullptr && source_->Covered(*form)) control = nullptr;
   }
   if (control == mouseControl_) return;
   TControl* old = mouseControl_;

@@ -58,8 +58,11 @@ void SeeThroughWindow::SetKeepWithoutPlatform(bool keep) {
   keepWithoutPlatform = keep;
 }
 
-SeeThroughWindow::SeeThroughWindow(QWidget* window, TColor key)
-    : window_(window), key_(key), platformShapes_((OnX() && XShapesAvailable()) || OnWayland()) {
+SeeThroughWindow::SeeThroughWindow(QWidget* window, TColor key, SeeThroughWindowHost& host)
+    : window_(window),
+      host_(host),
+      key_(key),
+      platformShapes_((OnX() && XShapesAvailable()) || OnWayland()) {
   // The alpha path needs a window with an alpha channel, which is asked for before the native
   // window is made; the shape path is cheaper and cleaner without one.
   if (platformShapes_ && (OnWayland() || XCompositorRunning()))
@@ -152,13 +155,13 @@ void SeeThroughWindow::SetPath(TSeeThroughPath path) {
   path_ = path;
   resend_ = true;
   // The compositing manager went: the window is drawn as it is, its holes black. The shape of
-  // the picture as it stands is cut at once, that of the path's look once it is drawn.
+  // the picture as it stands is cut at once, that of the path's painting once it is drawn.
   if (leavesAlpha && path == TSeeThroughPath::Shape) {
     InvalidateAll();
     Update();
     resend_ = true;
   }
-  // The fonts and colours of the path's look: the controls draw again, and the whole window's
+  // The fonts and colours of the path's painting: the controls draw again, and the whole window's
   // shape is read again once they have.
   SetSeeThroughLook(path == TSeeThroughPath::Alpha, key_);
   RepaintAll();
@@ -167,7 +170,7 @@ void SeeThroughWindow::SetPath(TSeeThroughPath path) {
 
 void SeeThroughWindow::RepaintAll() {
   // Every widget of the window, not the window alone: Qt repaints a widget that paints all its
-  // pixels itself (the client area) only where that widget was marked, and the look's
+  // pixels itself (the client area) only where that widget was marked, and the path's
   // background (opaque key colour, or transparent) must reach every pixel of the picture.
   window_->update();
   for (QWidget* w : window_->findChildren<QWidget*>())
@@ -219,9 +222,9 @@ void SeeThroughWindow::Step(const QImage& picture) {
   if (!platformShapes_ || window_->windowHandle() == nullptr) return;
   step.after = shape_.Region();
   step.whole = resend_;
-  // The gliding text's room sends the shape itself while it glides, after every repaint: Qt may
+  // The gliding text sends the shape itself while it glides, after every repaint: Qt may
   // have painted over the text.
-  if (ShapeStepHook && path_ == TSeeThroughPath::Shape && ShapeStepHook(step)) {
+  if (path_ == TSeeThroughPath::Shape && host_.ShapeStep(step)) {
     resend_ = false;
     return;
   }
@@ -278,11 +281,9 @@ void SeeThroughWindow::ApplyAlphaPath(const SeeThroughStep& step) {
 
 QRegion SeeThroughWindow::InputRegion(const SeeThroughStep& step) const {
   QRegion input = step.after;
-  if (PointerAreas) {
-    const qreal ratio = window_->windowHandle()->devicePixelRatio();
-    input += ToDevicePixels(PointerAreas(), ratio)
-                 .intersected(ToDevicePixels(QRegion(window_->rect()), ratio));
-  }
+  const qreal ratio = window_->windowHandle()->devicePixelRatio();
+  input += ToDevicePixels(host_.PointerAreas(), ratio)
+               .intersected(ToDevicePixels(QRegion(window_->rect()), ratio));
   return input;
 }
 

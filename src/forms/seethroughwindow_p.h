@@ -9,6 +9,7 @@
 
 #include "graphics.h"
 #include "seethrough.h"
+#include "seethroughwindowhost.h"
 
 #include <QImage>
 #include <QObject>
@@ -45,7 +46,8 @@ class SeeThroughWindow : public QObject {
   // is not made again (which would lose its place among the others, its focus and whatever the
   // window manager keeps about it). One that goes leaves a window with an alpha channel, which
   // takes the shape path as it is.
-  SeeThroughWindow(QWidget* window, TColor key);
+  // `host` is the form that owns the window; it outlives this.
+  SeeThroughWindow(QWidget* window, TColor key, SeeThroughWindowHost& host);
   // Other windows' fonts go back to hard edges and a painted key colour.
   ~SeeThroughWindow() override;
 
@@ -57,14 +59,6 @@ class SeeThroughWindow : public QObject {
   // has shapes.
   void Start();
   void SetKey(TColor key) { key_ = key; }
-  // Where the window takes the pointer on the alpha path besides its painted pixels (the
-  // controls that take it over their whole rectangle), in its logical pixels.
-  std::function<QRegion()> PointerAreas;
-
-  // The shape path's steps go first to whatever keeps a part of the window on the X server (the
-  // gliding text): true where it sent the window's shape itself. Asked on every step of the
-  // shape path, whether the shape changed or not.
-  std::function<bool(const SeeThroughStep& step)> ShapeStepHook;
   // What the window system holds is to be sent again, whole, at the next step.
   void Resend();
   // A step due is taken now.
@@ -113,6 +107,7 @@ class SeeThroughWindow : public QObject {
   void LeaveAlphaPath();
 
   QWidget* window_;
+  SeeThroughWindowHost& host_;
   // The window's last child, where the shape is read as Qt paints (on X).
   QWidget* tail_ = nullptr;
   TColor key_;

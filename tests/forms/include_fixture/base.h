@@ -1,0 +1,3 @@
+#pragma once
+// Includes a module listed after its own.
+#include "top.h"

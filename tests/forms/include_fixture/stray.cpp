@@ -1,0 +1,2 @@
+// A file of no listed module.
+#include "base.h"

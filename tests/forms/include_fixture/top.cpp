@@ -1,0 +1,2 @@
+#include "top.h"
+#include "top_p.h"
