@@ -1,9 +1,11 @@
 // Hírfutár: a see-through desktop ticker.
 
 #include "hirfut1.h"
+#include "identity.h"
 
 int main() {
   Application->Initialize();
+  IdentifyProgram();
   Application->CreateForm(Form1);
   Application->Run();
   return 0;
