@@ -6,7 +6,7 @@
 # `debian/rules clean` leave no file behind that git would see, `lintian --pedantic -I` has
 # nothing to say of either, the version, dependencies and files are right; then, as root, that
 # `apt-get install` installs it, `man hirfut` shows the page, /usr/bin/hirfut starts on a virtual
-# display and `apt-get remove` leaves nothing behind.
+# display, autopkgtest passes debian/tests on it, and `apt-get remove` leaves nothing behind.
 # Usage: check_package.sh SOURCE_DIR BUILD_DIR VERSION
 #   BUILD_DIR is the suite's own build, whose tests on the offscreen platform the package build
 #   runs. The suite has run them already, so the package is built with DEB_BUILD_OPTIONS=nocheck
@@ -239,6 +239,19 @@ START
     fail "/usr/bin/hirfut showed no window on Xvfb: $(cat "$work/start.err")"
   [ "$started" = "window: Hírfutár" ] || fail "/usr/bin/hirfut showed '$started'"
   echo "/usr/bin/hirfut started: $started"
+
+  # The package's own tests (debian/tests), run by autopkgtest on this machine (its null runner)
+  # against the package just installed, as a Debian CI run would run them in its testbed.
+  if command -v autopkgtest >/dev/null; then
+    status=0
+    autopkgtest --no-built-binaries --output-dir "$work/autopkgtest" "$unpacked" -- null \
+      >"$work/autopkgtest.log" 2>&1 || status=$?
+    summary=$(cat "$work/autopkgtest/summary" 2>/dev/null || true)
+    [ "$status" = 0 ] || fail "autopkgtest (status $status):"$'\n'"${summary:-$(tail -n 30 "$work/autopkgtest.log")}"
+    echo "autopkgtest: $(tr '\n' ';' <<<"$summary")"
+  else
+    skipped+=("autopkgtest is not installed: debian/tests not run")
+  fi
 
   files=$(dpkg-query -L hirfut)
   apt_get remove -y hirfut >"$work/remove.log" 2>&1 ||
