@@ -103,6 +103,20 @@ int Differing(const QImage& a, const QImage& b) {
   return n;
 }
 
+// Pixels within 12 levels of the window's see-through key colour (192, 220, 192), as the desktop
+// sessions' test counts them: the icon shows beside the window, in title bars and task lists,
+// where such a patch would read as key colour showing.
+int NearKey(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      n += qAlpha(c) > 0 && std::abs(qRed(c) - 192) <= 12 && std::abs(qGreen(c) - 220) <= 12 &&
+           std::abs(qBlue(c) - 192) <= 12;
+    }
+  return n;
+}
+
 // A picture nothing else has: red with a white diagonal, for an icon theme of the test's own.
 QImage ThemePicture(int size) {
   QImage image(size, size, QImage::Format_ARGB32);
@@ -189,6 +203,13 @@ void IdentityTest::windowCarriesTheIcon() {
       QImage own(kData + QStringLiteral("/icons/hirfut-%1.png").arg(size));
       QVERIFY2(!own.isNull(), qPrintable(QStringLiteral("no data/icons/hirfut-%1.png").arg(size)));
       QCOMPARE(own.size(), QSize(size, size));
+      // Also as a title bar or task list scales it down (KWin draws it at 16 to 32 pixels).
+      for (int small : {16, 22, 24, 32, size})
+        QVERIFY2(NearKey(own.scaled(small, small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32)) == 0,
+                 qPrintable(QStringLiteral("the %1 px icon at %2 px has pixels near the key colour")
+                                .arg(size)
+                                .arg(small)));
       expected[size] = own;
     }
   }
