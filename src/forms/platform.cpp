@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include "startguard_p.h"
 #include "x11display_p.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QList>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,8 +95,8 @@ void StartupMessage(QtMsgType type, const QMessageLogContext&, const QString& me
 // Qt looks into its runtime folder while it starts (for a sandbox's flatpak-info). Without
 // XDG_RUNTIME_DIR it would warn and make a folder of its own in the temporary folder, which stays;
 // the program keeps no files. So Qt starts with a private runtime folder, gone once it has started
-// (or the start failed), and XDG_RUNTIME_DIR is unset again.
-std::unique_ptr<QTemporaryDir> startRuntime;
+// (or the start failed, or a signal ended it), and XDG_RUNTIME_DIR is unset again.
+std::unique_ptr<TStartRuntime> startRuntime;
 
 // The program takes no command-line arguments; Qt gets only the program's name.
 int qtArgc = 1;
@@ -120,16 +120,18 @@ void FatalExit(const QString& title, const QString& message) {
 }
 
 std::unique_ptr<QApplication> StartToolkit(const QString& title, const QByteArray& programPath) {
+  // Qt would start with a scale factor it cannot use, and show nothing or take a gigabyte.
+  const QString scaleProblem = ScaleFactorProblem(qgetenv("QT_SCALE_FACTOR"));
+  if (!scaleProblem.isEmpty()) FatalExit(title, scaleProblem);
   CheckDisplay(title);
   qtArg0 = programPath;
   qtArgv[0] = qtArg0.data();
   startTitle = title;
   const bool runtimeSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    startRuntime = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + title +
-                                                   QStringLiteral("-runtime-XXXXXX"));
-    if (startRuntime->isValid())
-      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(startRuntime->path()));
+    startRuntime = std::make_unique<TStartRuntime>(title);
+    if (!startRuntime->Path().isEmpty())
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(startRuntime->Path()));
     else
       startRuntime.reset();
   }

@@ -17,11 +17,12 @@ class QApplication;
 // Qt its own choice (Wayland).
 QByteArray ChoosePlatform(const QByteArray& requested, const QByteArray& display);
 
-// Starts Qt's application on the chosen platform. A missing display, one that refuses the
+// Starts Qt's application on the chosen platform. A QT_SCALE_FACTOR Qt cannot use (zero,
+// negative, not a number, too large for any window), a missing display, one that refuses the
 // connection, a platform Qt does not know, or a platform plugin that cannot start ends the
 // program with one line on standard error, prefixed with `title`, and exit status 1 (Qt itself
-// would abort with a core dump). Without XDG_RUNTIME_DIR Qt starts without a warning and leaves
-// no folder behind.
+// would abort with a core dump, or idle for ever). Without XDG_RUNTIME_DIR Qt starts without a
+// warning and leaves no folder behind, even when SIGTERM, SIGINT or SIGHUP ends it meanwhile.
 std::unique_ptr<QApplication> StartToolkit(const QString& title, const QByteArray& programPath);
 
 // Ends the program now: one line on standard error, prefixed with `title`, and exit status 1.

@@ -18,7 +18,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 desktop=$prefix/share/applications/hirfut.desktop
 [ -f "$desktop" ] || fail "no desktop entry at share/applications/hirfut.desktop"
-desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+# Valid, and without even a hint.
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects the desktop entry: $report"
+[ -z "$report" ] || fail "desktop-file-validate has hints for the desktop entry: $report"
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Name)" = "Hírfutár" ] || fail "Name is '$(key Name)'"
 [ -n "$(key Comment)" ] || fail "no Comment"
@@ -54,6 +56,38 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metain
 grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" ||
   fail "the metainfo has no release $version: $(grep '<release ' "$metainfo")"
 ! grep -q 'example\.' "$metainfo" || fail "the metainfo names a placeholder: $(grep 'example\.' "$metainfo")"
+# The launcher and the software centre say the same, in English and in Hungarian: the name, the
+# one-line summary (the entry's Comment) and the keywords.
+agree=$(/usr/bin/python3 - "$desktop" "$metainfo" <<'PY'
+import sys, xml.etree.ElementTree as ET
+entry = {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    line = line.rstrip("\n")
+    if "=" in line and not line.startswith("#"):
+        key, value = line.split("=", 1)
+        entry[key] = value
+root = ET.parse(sys.argv[2]).getroot()
+LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+def texts(path, lang):
+    return [e.text for e in root.findall(path) if e.get(LANG) == lang]
+problems = []
+for lang, suffix in ((None, ""), ("hu", "[hu]")):
+    name = texts("name", lang) or texts("name", None)
+    pairs = (("Name", name), ("Comment", texts("summary", lang)))
+    for key, wanted in pairs:
+        if [entry.get(key + suffix)] != wanted:
+            problems.append("%s%s=%s, the metainfo: %s" % (key, suffix, entry.get(key + suffix), wanted))
+    words = [w for w in entry.get("Keywords" + suffix, "").split(";") if w]
+    if words != texts("keywords/keyword", lang):
+        problems.append("Keywords%s=%s, the metainfo: %s" % (suffix, words, texts("keywords/keyword", lang)))
+print("\n".join(problems))
+PY
+) || fail "cannot compare the desktop entry with the metainfo"
+[ -z "$agree" ] || fail "the desktop entry and the metainfo disagree:"$'\n'"$agree"
+for key in Name GenericName Comment Keywords; do
+  [ -n "$(key "$key\\[hu\\]")" ] || fail "the desktop entry has no $key[hu]"
+done
+[ "$(key Keywords)" = "news;ticker;scrolling;text;marquee;" ] || fail "Keywords is '$(key Keywords)'"
 # The whole tree: the launchable's desktop entry and its icon must be where the metainfo says.
 appstreamcli validate-tree --pedantic --no-net "$prefix" || fail "appstreamcli rejects the installed tree"
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package as a maintainer does, `dpkg-buildpackage -us -uc -b`, from a copy of
-# the source in a scratch folder, and checks it: the build and `debian/rules clean` leave no file
-# behind that git would see, lintian has nothing to say, the version, dependencies and files are
-# right; then, as root, that `apt-get install` installs it, `man hirfut` shows the page,
-# /usr/bin/hirfut starts on a virtual display and `apt-get remove` leaves nothing behind.
+# Builds the Debian packages as a maintainer and a sponsor do, from a copy of the source in a
+# scratch folder: the upstream tarball (tools/orig-tarball.sh) and the source package
+# (`dpkg-buildpackage -us -uc -S`), then the binary package (`dpkg-buildpackage -us -uc -b`) from
+# the unpacked .dsc. It checks them: the .dsc unpacks to the tree, the build and
+# `debian/rules clean` leave no file behind that git would see, `lintian --pedantic -I` has
+# nothing to say of either, the version, dependencies and files are right; then, as root, that
+# `apt-get install` installs it, `man hirfut` shows the page, /usr/bin/hirfut starts on a virtual
+# display, autopkgtest passes debian/tests on it, and `apt-get remove` leaves nothing behind.
 # Usage: check_package.sh SOURCE_DIR BUILD_DIR VERSION
 #   BUILD_DIR is the suite's own build, whose tests on the offscreen platform the package build
 #   runs. The suite has run them already, so the package is built with DEB_BUILD_OPTIONS=nocheck
@@ -64,37 +67,80 @@ deb_version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 [ "${deb_version%-*}" = "$version" ] ||
   fail "debian/changelog is at $deb_version, the CMake project at $version"
 
+# The source package as a sponsor gets it: the upstream tarball made from the commit
+# (tools/orig-tarball.sh), `dpkg-buildpackage -S`, and lintian on it.
+(
+  cd "$tree"
+  unset MAKEFLAGS MFLAGS MAKELEVEL DESTDIR
+  bash tools/orig-tarball.sh --out "$work" && dpkg-buildpackage -us -uc -S
+) >"$work/source.log" 2>&1 || {
+  tail -n 40 "$work/source.log" >&2
+  fail "the source package could not be made (tools/orig-tarball.sh, dpkg-buildpackage -S)"
+}
+upstream_version=${deb_version#*:}
+upstream_version=${upstream_version%-*}
+dsc=$work/hirfut_${deb_version#*:}.dsc
+[ -f "$dsc" ] && [ -f "$work/hirfut_${upstream_version}.orig.tar.xz" ] ||
+  fail "no .dsc and .orig.tar.xz; made: $(ls "$work")"
+# The .dsc holds the whole tree: unpacked, it is the commit's files, debian/ included; only
+# what dpkg-source leaves out by design differs (debian/.gitignore, which dpkg-source never
+# packs; quilt's .pc; debian/files, the list the source build wrote).
+rm -f "$tree/debian/files"
+mkdir "$work/dsc"
+dpkg-source -x "$dsc" "$work/dsc/hirfut-$version" >"$work/unpack.log" 2>&1 ||
+  { cat "$work/unpack.log" >&2; fail "dpkg-source -x $(basename "$dsc") failed"; }
+unpacked=$work/dsc/hirfut-$version
+differs=$(diff -r -q --exclude=.git --exclude=.pc "$tree" "$unpacked" 2>&1 |
+  grep -vxF "Only in $tree/debian: .gitignore" || true)
+[ -z "$differs" ] || fail "the unpacked source package differs from the tree:"$'\n'"$differs"
+
+# Lintian, pedantic and with its informational tags: nothing to say (its one remark about being
+# run as root, as CI runs it, is no finding).
+lint() {
+  local status=0 report
+  report=$(lintian --pedantic -I "$@" 2>&1) || status=$?
+  report=$(grep -vxF 'running with root privileges is not recommended!' <<<"$report" || true)
+  [ "$status" = 0 ] && [ -z "$report" ] || fail "lintian $(basename "$1") (status $status):"$'\n'"$report"
+}
+if command -v lintian >/dev/null; then
+  lint "$work/hirfut_${deb_version#*:}_source.changes"
+else
+  skipped+=("lintian is not installed")
+fi
+
+# The binary package, built from the unpacked .dsc as a buildd builds it. A snapshot first, to
+# see afterwards what the build left beyond what the tree's debian/.gitignore names (dpkg-source
+# does not pack that file: it is put back for the snapshot only).
+cp "$tree/debian/.gitignore" "$unpacked/debian/.gitignore"
+git -C "$unpacked" init -q
+git -C "$unpacked" add -A
+git -C "$unpacked" -c user.name=check -c user.email=check@localhost commit -qm snapshot
 options="parallel=2"
 [ "${HIRFUT_PACKAGE_CHECK:-0}" = 1 ] || options="nocheck $options"
 (
-  cd "$tree"
+  cd "$unpacked"
   unset MAKEFLAGS MFLAGS MAKELEVEL DESTDIR
   DEB_BUILD_OPTIONS="$options" nice -n 10 dpkg-buildpackage -us -uc -b
 ) >"$work/build.log" 2>&1 || {
   tail -n 80 "$work/build.log" >&2
   fail "dpkg-buildpackage -us -uc -b failed (DEB_BUILD_OPTIONS=$options)"
 }
-left=$(git -C "$tree" status --porcelain)
+if [ "${HIRFUT_PACKAGE_CHECK:-0}" = 1 ]; then
+  echo "the package build compiled $(grep -c 'Building CXX object' "$work/build.log") files and" \
+    "ran its tests: $(grep -E '^[0-9]+% tests passed' "$work/build.log" | tail -n 1)"
+fi
+left=$(git -C "$unpacked" status --porcelain)
 [ -z "$left" ] || fail "the package build leaves files that git would commit:"$'\n'"$left"
-(cd "$tree" && debian/rules clean) >"$work/clean.log" 2>&1 ||
+(cd "$unpacked" && debian/rules clean) >"$work/clean.log" 2>&1 ||
   { cat "$work/clean.log" >&2; fail "debian/rules clean failed"; }
-left=$(git -C "$tree" status --porcelain --ignored)
+left=$(git -C "$unpacked" status --porcelain --ignored)
 [ -z "$left" ] || fail "debian/rules clean leaves:"$'\n'"$left"
 
 arch=$(dpkg --print-architecture)
-deb=$work/hirfut_${deb_version}_$arch.deb
-changes=$work/hirfut_${deb_version}_$arch.changes
-[ -f "$deb" ] && [ -f "$changes" ] || fail "no $(basename "$deb") and .changes; made: $(ls "$work")"
-
-if command -v lintian >/dev/null; then
-  status=0
-  report=$(lintian "$changes" 2>&1) || status=$?
-  # Lintian's one remark about being run as root, as CI runs it, is no finding.
-  report=$(grep -vxF 'running with root privileges is not recommended!' <<<"$report" || true)
-  [ "$status" = 0 ] && [ -z "$report" ] || fail "lintian (status $status):"$'\n'"$report"
-else
-  skipped+=("lintian is not installed")
-fi
+deb=$work/dsc/hirfut_${deb_version#*:}_$arch.deb
+changes=$work/dsc/hirfut_${deb_version#*:}_$arch.changes
+[ -f "$deb" ] && [ -f "$changes" ] || fail "no $(basename "$deb") and .changes; made: $(ls "$work/dsc")"
+command -v lintian >/dev/null && lint "$changes"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$deb_version" ] || fail "Version is '$(field Version)'"
@@ -193,6 +239,19 @@ START
     fail "/usr/bin/hirfut showed no window on Xvfb: $(cat "$work/start.err")"
   [ "$started" = "window: Hírfutár" ] || fail "/usr/bin/hirfut showed '$started'"
   echo "/usr/bin/hirfut started: $started"
+
+  # The package's own tests (debian/tests), run by autopkgtest on this machine (its null runner)
+  # against the package just installed, as a Debian CI run would run them in its testbed.
+  if command -v autopkgtest >/dev/null; then
+    status=0
+    autopkgtest --no-built-binaries --output-dir "$work/autopkgtest" "$unpacked" -- null \
+      >"$work/autopkgtest.log" 2>&1 || status=$?
+    summary=$(cat "$work/autopkgtest/summary" 2>/dev/null || true)
+    [ "$status" = 0 ] || fail "autopkgtest (status $status):"$'\n'"${summary:-$(tail -n 30 "$work/autopkgtest.log")}"
+    echo "autopkgtest: $(tr '\n' ';' <<<"$summary")"
+  else
+    skipped+=("autopkgtest is not installed: debian/tests not run")
+  fi
 
   files=$(dpkg-query -L hirfut)
   apt_get remove -y hirfut >"$work/remove.log" 2>&1 ||

@@ -2,7 +2,8 @@
 # The program on Qt's own Wayland platform, in weston's headless compositor over a solid blue
 # background: the window is see-through (nothing of the key colour shows, the blue does), its
 # text is smoothed, and its input region is set from the painted pixels (so the pointer passes
-# through the holes; weston's headless backend has no pointer a test could move).
+# through the holes; weston's headless backend has no pointer a test could move), and its app id
+# names the desktop entry.
 #   wayland.sh PROGRAM PIXELS     exit status 77: weston or Qt's Wayland platform is missing
 set -u
 program=$1 pixels=$2
@@ -42,8 +43,11 @@ for _ in $(seq 1 100); do
 done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(tail -5 weston.log)"
 export WAYLAND_DISPLAY=$socket
-# The protocol log shows the input region the window sets.
-env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$program" >out 2>protocol &
+# The protocol log shows the input region the window sets, and its app id. The program runs from
+# a copy of another name: the app id names the desktop entry, whatever the file is called (Qt's
+# own guess would be the file's name).
+cp "$program" ticker
+env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client ./ticker >out 2>protocol &
 hirfut=$!
 
 # Look until the window shows with its text and its first see-through picture.
@@ -69,4 +73,7 @@ inputs=$(grep -c 'wl_surface@[0-9]*\.set_input_region(wl_region@' protocol)
 adds=$(grep -c 'wl_region@[0-9]*\.add(' protocol)
 [ "$inputs" -gt 0 ] && [ "$adds" -gt 50 ] ||
   fail "no input region from the painted pixels ($inputs regions set, $adds rectangles)"
-echo "ok: $counts; $inputs input regions set, $adds rectangles"
+# The app id links the window to the installed desktop entry (hirfut.desktop) and its icon.
+app_id=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\([^"]*\)").*/\1/p' protocol | tail -1)
+[ "$app_id" = hirfut ] || fail "the window's app id is '$app_id', not hirfut"
+echo "ok: $counts; $inputs input regions set, $adds rectangles; app id $app_id"
