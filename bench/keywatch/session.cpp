@@ -107,6 +107,9 @@ class Session {
 };
 
 bool Session::ShowTicker() {
+  // The new window's first frames are a row of their own, not the end of the row before.
+  Moment(compositor_ ? QStringLiteral("the ticker shows under %1").arg(compositorName_)
+                     : QStringLiteral("the ticker shows"));
   form_ = ShowForm(true);
   if (!form_->Window()->isVisible()) return false;
   // A red text: black outside the settings panel is then never the text's own.
@@ -300,6 +303,8 @@ void Session::CompositorRows(const QString& name) {
     Moment(QStringLiteral("%1 stopping%2").arg(name, again));
     StopCompositor();
     Spin(200);
+    // Counted, not forbidden: a capture now and then still shows a step's text black after the
+    // second stop, not yet traced.
     Moment(QStringLiteral("%1 stopped%2").arg(name, again));
     Spin(Ms(2300));
     // And the compositing manager's own start, until it shows the window it redirected.
@@ -320,10 +325,7 @@ void Session::CompositorRows(const QString& name) {
       Moment(QStringLiteral("made under %1: %2 replaces the window manager").arg(name, wm));
       ReplaceWindowManager(wm);
       Spin(300);
-      if (wm == QLatin1String("openbox"))
-        Moment(QStringLiteral("made under %1: under %2").arg(name, wm));
-      else
-        Row(QStringLiteral("made under %1: under %2").arg(name, wm));
+      Row(QStringLiteral("made under %1: under %2").arg(name, wm));
       Spin(Ms(1500));
     }
   }

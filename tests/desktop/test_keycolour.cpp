@@ -28,10 +28,12 @@ class KeyColourTest : public QObject {
   void nothingOfTheKeyColourShows() {
     QFETCH(KeyWatchRow, row);
     QVERIFY2(row.captures > 5, qPrintable(QStringLiteral("%1 captures").arg(row.captures)));
-    // A window with an alpha channel while a compositing manager starts or stops beneath it, or
-    // while none runs (the X server shows it itself, black for a moment now and then), and a
-    // window manager that frames the window anew (Qt paints the whole window again before the
-    // gliding text is copied over it): what shows is counted and printed, not forbidden.
+    // A window with an alpha channel while a compositing manager starts or stops beneath it (the
+    // X server shows its holes black until the shape path has cut them, or the compositing
+    // manager shows it black until it has drawn it, or, once it has gone, the X server shows a
+    // step's text black now and then), a new window's first frames, and a window
+    // manager that frames the window anew (its frame shows until the window has answered the
+    // Expose of its new place): what shows is counted and printed, not forbidden.
     if (row.moment) {
       if (!row.Clean())
         qInfo(
