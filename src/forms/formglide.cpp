@@ -56,15 +56,15 @@ bool FormGlide::Moved(TControl* control, const QRect& oldBounds) {
   if (!CanGlide(control)) return false;
   if (!server_) server_ = std::make_unique<XGlidingPicture>();
   server_->SetWindow(window_->windowHandle());
-  server_->RestExposed = [this](const QRegion& area) {
-    seeThrough_.ReadPicture([&](const QImage& picture) { server_->PaintRest(picture, area); });
+  server_->BaseExposed = [this](const QRegion& area) {
+    seeThrough_.ReadPicture([&](const QImage& picture) { server_->PaintBase(picture, area); });
   };
   glider_ = control;
   for (Picture& p : pictures_) p.stale = true;
   // Until Qt has painted the old place again, without the control, Qt's part of the shape
   // holds it there.
   seeThrough_.UpdateNow();
-  server_->SetRest(seeThrough_.Shape());
+  server_->SetBaseShape(seeThrough_.Shape());
   UpdateArea();
   host_.RepaintClientRect(oldBounds);
   Step();
@@ -112,7 +112,7 @@ void FormGlide::UpdateArea() {
   QRegion area(QRect(origin, host_.ClientSize()));
   for (const TControl* c : parent_.Controls())
     if (c->IsWindowed() && c->Showing()) area -= c->BoundsRect().translated(origin);
-  server_->SetShowArea(area);
+  server_->SetTextArea(area);
 }
 
 bool FormGlide::ShapeStep(const SeeThroughStep& step) {
@@ -122,7 +122,7 @@ bool FormGlide::ShapeStep(const SeeThroughStep& step) {
     return false;
   }
   // The shape of what Qt painted (the window without the gliding text); the picture joins it.
-  server_->SetRest(step.after);
+  server_->SetBaseShape(step.after);
   UpdateArea();
   Step();
   // Qt sends its new picture, which lacks the text, a moment after it painted: where that lies

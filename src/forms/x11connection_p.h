@@ -4,7 +4,7 @@
 // regions turned into rectangles, requests on other programs' windows whose errors are dropped,
 // and the base of the native event filters that follow X events. All of it belongs to one Qt
 // application (tests make several in turn): the first call in a new application resets it, and
-// every filter and room state with it, in one place (XConnection).
+// every filter and module state with it, in one place (XConnection).
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>

@@ -91,17 +91,17 @@ XGlidingPicture::~XGlidingPicture() {
 void XGlidingPicture::Free() {
   xcb_connection_t* c = XConnection();
   if (c != nullptr && window_ != 0) {
-    for (Look& l : looks_) {
+    for (State& l : states_) {
       if (l.pixmap != 0) xcb_free_pixmap(c, l.pixmap);
       if (l.region != 0) xcb_xfixes_destroy_region(c, l.region);
     }
-    for (uint32_t r : {rest_, area_, visible_, copy_, shape_})
+    for (uint32_t r : {base_, textArea_, visible_, copy_, shape_})
       if (r != 0) xcb_xfixes_destroy_region(c, r);
     if (gc_ != 0) xcb_free_gc(c, gc_);
     if (plainGc_ != 0) xcb_free_gc(c, plainGc_);
     xcb_flush(c);
   }
-  for (Look& l : looks_) l = Look();
+  for (State& l : states_) l = State();
   if (filter_ && QCoreApplication::instance() != nullptr)
     QCoreApplication::instance()->removeNativeEventFilter(filter_.get());
   filter_.reset();
@@ -114,9 +114,9 @@ void XGlidingPicture::Free() {
   shown_ = -1;
   window_ = 0;
   qwindow_ = nullptr;
-  gc_ = plainGc_ = rest_ = area_ = visible_ = copy_ = shape_ = 0;
-  restKnown_ = areaKnown_ = false;
-  restSent_ = areaSent_ = QRegion();
+  gc_ = plainGc_ = base_ = textArea_ = visible_ = copy_ = shape_ = 0;
+  baseKnown_ = textAreaKnown_ = false;
+  baseSent_ = textAreaSent_ = QRegion();
 }
 
 void XGlidingPicture::SetWindow(QWindow* window) {
@@ -132,7 +132,7 @@ void XGlidingPicture::SetWindow(QWindow* window) {
   xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
   plainGc_ = xcb_generate_id(c);
   xcb_create_gc(c, plainGc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-  for (uint32_t* r : {&rest_, &area_, &visible_, &copy_, &shape_}) {
+  for (uint32_t* r : {&base_, &textArea_, &visible_, &copy_, &shape_}) {
     *r = xcb_generate_id(c);
     xcb_xfixes_create_region(c, *r, 0, nullptr);
   }
@@ -176,10 +176,10 @@ void XGlidingPicture::PutImage(uint32_t drawable, uint32_t gc, const QImage& ima
   }
 }
 
-void XGlidingPicture::SetPicture(int look, const QImage& picture, const QRegion& painted) {
+void XGlidingPicture::SetPicture(int state, const QImage& picture, const QRegion& painted) {
   xcb_connection_t* c = XConnection();
-  if (c == nullptr || window_ == 0 || look < 0 || look >= kLooks) return;
-  Look& l = looks_[look];
+  if (c == nullptr || window_ == 0 || state < 0 || state >= kStates) return;
+  State& l = states_[state];
   const QImage image = picture.format() == QImage::Format_RGB32 ||
                                picture.format() == QImage::Format_ARGB32_Premultiplied
                            ? picture
@@ -206,14 +206,14 @@ void XGlidingPicture::SetPicture(int look, const QImage& picture, const QRegion&
   l.at = QPoint();
 }
 
-void XGlidingPicture::SetRest(const QRegion& rest) {
-  if (window_ == 0 || (restKnown_ && rest == restSent_)) return;
-  SetRegion(rest_, rest);
-  restSent_ = rest;
-  restKnown_ = true;
+void XGlidingPicture::SetBaseShape(const QRegion& base) {
+  if (window_ == 0 || (baseKnown_ && base == baseSent_)) return;
+  SetRegion(base_, base);
+  baseSent_ = base;
+  baseKnown_ = true;
 }
 
-void XGlidingPicture::PaintRest(const QImage& picture, const QRegion& area) {
+void XGlidingPicture::PaintBase(const QImage& picture, const QRegion& area) {
   if (XConnection() == nullptr || window_ == 0) return;
   for (const QRect& r : area) PutImage(window_, plainGc_, picture, r, r.topLeft());
   xcb_flush(XConnection());
@@ -221,25 +221,25 @@ void XGlidingPicture::PaintRest(const QImage& picture, const QRegion& area) {
 
 void XGlidingPicture::Exposed(const QRect& rect) {
   // What Qt painted there first, the picture over it.
-  if (RestExposed) {
-    const QRegion rest = restSent_.intersected(rect);
-    if (!rest.isEmpty()) RestExposed(rest);
+  if (BaseExposed) {
+    const QRegion base = baseSent_.intersected(rect);
+    if (!base.isEmpty()) BaseExposed(base);
   }
   Copy(rect);
   xcb_flush(XConnection());
 }
 
-void XGlidingPicture::SetShowArea(const QRegion& area) {
-  if (window_ == 0 || (areaKnown_ && area == areaSent_)) return;
-  SetRegion(area_, area);
-  areaSent_ = area;
-  areaKnown_ = true;
+void XGlidingPicture::SetTextArea(const QRegion& area) {
+  if (window_ == 0 || (textAreaKnown_ && area == textAreaSent_)) return;
+  SetRegion(textArea_, area);
+  textAreaSent_ = area;
+  textAreaKnown_ = true;
 }
 
-void XGlidingPicture::Show(int look, QPoint at) {
+void XGlidingPicture::Show(int state, QPoint at) {
   xcb_connection_t* c = XConnection();
-  if (c == nullptr || window_ == 0 || look < 0 || look >= kLooks) return;
-  Look& l = looks_[look];
+  if (c == nullptr || window_ == 0 || state < 0 || state >= kStates) return;
+  State& l = states_[state];
   if (l.pixmap == 0) return;
   if (at != l.at) {
     xcb_xfixes_translate_region(c, l.region, static_cast<int16_t>(at.x() - l.at.x()),
@@ -247,16 +247,16 @@ void XGlidingPicture::Show(int look, QPoint at) {
     l.at = at;
   }
   // Where the picture shows, and of that what nothing Qt paints lies over.
-  xcb_xfixes_intersect_region(c, l.region, area_, visible_);
-  xcb_xfixes_subtract_region(c, visible_, rest_, copy_);
+  xcb_xfixes_intersect_region(c, l.region, textArea_, visible_);
+  xcb_xfixes_subtract_region(c, visible_, base_, copy_);
   // One shape request: a removal and an addition sent apart cost the server (and a window
   // manager copying the shape onto its frame) twice. The pixels that leave the shape are not
   // cleared: they leave it and show what lies behind. Drawing outside a window's shape is lost,
   // so the pixels are copied right after, in the same batch of requests, which the server takes
   // before it shows the window to anyone again: the pixels that join are painted as they join.
-  xcb_xfixes_union_region(c, rest_, visible_, shape_);
+  xcb_xfixes_union_region(c, base_, visible_, shape_);
   xcb_xfixes_set_window_shape_region(c, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, shape_);
-  shown_ = look;
+  shown_ = state;
   boxes_[1] = boxes_[0];
   boxes_[0] = QRect(at, QSize(l.width, l.height));
   Copy(boxes_[0]);
@@ -271,7 +271,7 @@ void XGlidingPicture::Repaint() {
 
 void XGlidingPicture::Copy(const QRect& within) {
   if (shown_ < 0) return;
-  const Look& l = looks_[shown_];
+  const State& l = states_[shown_];
   const QRect r = within.intersected(QRect(l.at, QSize(l.width, l.height)));
   if (r.isEmpty()) return;
   xcb_connection_t* c = XConnection();
@@ -284,14 +284,14 @@ void XGlidingPicture::Copy(const QRect& within) {
 
 QRegion XGlidingPicture::Shown() const {
   if (shown_ < 0) return QRegion();
-  const Look& l = looks_[shown_];
-  return l.painted.translated(l.at).intersected(areaSent_);
+  const State& l = states_[shown_];
+  return l.painted.translated(l.at).intersected(textAreaSent_);
 }
 
 void XGlidingPicture::Hide() {
   xcb_connection_t* c = XConnection();
   if (c == nullptr || window_ == 0) return;
-  xcb_xfixes_set_window_shape_region(c, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, rest_);
+  xcb_xfixes_set_window_shape_region(c, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, base_);
   xcb_flush(c);
   boxes_[1] = boxes_[0] = QRect();
   shown_ = -1;

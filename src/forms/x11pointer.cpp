@@ -54,7 +54,7 @@ bool OnXWayland() {
 // device, wherever the pointer is), motion and crossings over the bare desktop (a program moving
 // the pointer sends no raw motion), and every change of a top-level window. Raw motion outside
 // our windows says only that the pointer moved: it is then unasked for until the next question,
-// so that a pointer moving far away costs at most one question per look.
+// so that a pointer moving far away costs at most one question per poll.
 class PointerWatch final : public XEventFilter {
  public:
   std::function<void()> changed;
