@@ -84,14 +84,14 @@ left=$(git -C "$tree" status --porcelain --ignored)
 arch=$(dpkg --print-architecture)
 deb=$work/hirfut_${deb_version}_$arch.deb
 changes=$work/hirfut_${deb_version}_$arch.changes
-[ -f "$deb" ] && [ -f "$changes" ] || fail "no $(basename "$deb") and .changes; made: $(ls "$work")"
+{ [ -f "$deb" ] && [ -f "$changes" ]; } || fail "no $(basename "$deb") and .changes; made: $(ls "$work")"
 
 if command -v lintian >/dev/null; then
   status=0
   report=$(lintian "$changes" 2>&1) || status=$?
   # Lintian's one remark about being run as root, as CI runs it, is no finding.
   report=$(grep -vxF 'running with root privileges is not recommended!' <<<"$report" || true)
-  [ "$status" = 0 ] && [ -z "$report" ] || fail "lintian (status $status):"$'\n'"$report"
+  { [ "$status" = 0 ] && [ -z "$report" ]; } || fail "lintian (status $status):"$'\n'"$report"
 else
   skipped+=("lintian is not installed")
 fi
@@ -100,7 +100,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$deb_version" ] || fail "Version is '$(field Version)'"
 depends=$(field Depends)
 echo "Depends: $depends"
-names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+names=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 fonts-liberation; do
   grep -qxF "$pkg" <<<"$names" || fail "Depends lacks $pkg"
 done
@@ -166,7 +166,7 @@ else
   [ "$(man -w hirfut)" = /usr/share/man/man1/hirfut.1.gz ] ||
     fail "man finds '$(man -w hirfut 2>&1)' for hirfut (is /usr/share/man excluded from dpkg?)"
   page=$(LC_ALL=C.UTF-8 MANPAGER=cat MANWIDTH=80 man hirfut 2>&1)
-  grep -q '^ *hirfut - ' <<<"$page" && grep -q QT_SCALE_FACTOR <<<"$page" ||
+  { grep -q '^ *hirfut - ' <<<"$page" && grep -q QT_SCALE_FACTOR <<<"$page"; } ||
     fail "man hirfut shows: $(head -20 <<<"$page")"
 
   # The installed program on a virtual display with a window manager: its window shows.
@@ -201,7 +201,7 @@ START
   state=$(dpkg-query -W -f='${db:Status-Status}' hirfut 2>/dev/null || true)
   [ -z "$state" ] || [ "$state" = not-installed ] || fail "after apt-get remove, hirfut is $state"
   while IFS= read -r path; do
-    [ -n "$path" ] && [ "$path" != /. ] || continue
+    { [ -n "$path" ] && [ "$path" != /. ]; } || continue
     if [ -f "$path" ] || [ -L "$path" ]; then
       fail "apt-get remove left $path"
     elif [ -d "$path" ] && [ -z "$(ls -A "$path")" ] && ! dpkg-query -S "$path" >/dev/null 2>&1; then

@@ -3,12 +3,13 @@
 # without Qt's warning and leaves nothing in the temporary folder, while it runs and after.
 # Run on xvfb-run.sh.
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
 program=$1
 work=$(mktemp -d)
 # shellcheck disable=SC2016 # expanded at the end
 at_exit 'rm -rf "$work"'
-cd "$work"
+cd "$work" || fail "no work folder"
 run() {  # name env...
   local name=$1
   shift

@@ -8,9 +8,10 @@
 # strace -f would wait for it). The case without a session bus names an address that cannot
 # start one instead.
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
 program=$1
-cd "$XDG_RUNTIME_DIR"
+cd "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 n=${DISPLAY#:}
 n=${n%%.*}
 x_socket="/tmp/.X11-unix/X$n"
@@ -42,11 +43,13 @@ trace() {  # name session-bus-socket (or "")
   done
   if kill -0 "$tracer" 2>/dev/null; then
     local left p
-    left=$(for p in $(awk '{print $1}' log | sort -un); do
+    local -a traced
+    mapfile -t traced < <(awk '{print $1}' log | sort -un)
+    left=$(for p in "${traced[@]}"; do
       [ "$p" != "$pid" ] && ps -o pid=,args= -p "$p" 2>/dev/null
     done)
     # They are the program's own, and go with it; then strace ends by itself.
-    for p in $(awk '{print $1}' log | sort -un); do kill "$p" 2>/dev/null; done
+    for p in "${traced[@]}"; do kill "$p" 2>/dev/null; done
     for _ in $(seq 1 50); do
       kill -0 "$tracer" 2>/dev/null || break
       sleep 0.1
