@@ -77,15 +77,7 @@ if [ -n "$cmpid" ]; then
   done
 fi
 
-# Nanoseconds a process has run on a CPU, all its threads (the scheduler's own count, not the
-# 10 ms clock ticks of /proc/PID/stat, which at these shares would round away most of it).
-cpu_ns() {
-  local t=0 a
-  for f in /proc/"$1"/task/*/schedstat; do
-    read -r a _ <"$f" 2>/dev/null && t=$((t + a))
-  done
-  echo "$t"
-}
+# CPU time: cpu_ns PID (tools/xvfb.sh), nanoseconds.
 now_ns() { date +%s%N; }
 # CPU % of one core between two counts over a wall time, all in nanoseconds.
 pct() { awk -v a="$1" -v b="$2" -v ns="$3" 'BEGIN {printf "%.3f", (b - a) / ns * 100}'; }

@@ -70,14 +70,7 @@ xpid=$xvfb_pid wmpid=$wm_pid
 # window of the program's that the search for its window below could find instead.
 xdotool mousemove 0 0
 
-# Nanoseconds a process has run on a CPU, all its threads.
-cpu_ns() {
-  local t=0 a
-  for f in /proc/"$1"/task/*/schedstat; do
-    read -r a _ <"$f" 2>/dev/null && t=$((t + a))
-  done
-  echo "$t"
-}
+# CPU time: cpu_ns PID (tools/xvfb.sh), nanoseconds.
 now_ns() { date +%s%N; }
 
 # start NAME: the program, its window in $win.

@@ -20,7 +20,11 @@
 #   wait_window PID [SECONDS]   prints the id of the first visible window of process PID once it
 #                               shows (default a minute); status 1 when none did
 #   window_geometry WINDOW      prints the window's place on the screen and size: "x y w h"
+#   wait_gone PID [SECONDS]     waits until process PID has ended (default 5 s); status 1 if not
 #   cpu_count                   the number of CPUs this process may run on
+#   cpu_ns PID                  the nanoseconds process PID has run on a CPU, all its threads (the
+#                               scheduler's own count, not the 10 ms clock ticks of
+#                               /proc/PID/stat, which at small shares would round most of it away)
 #   xvfb_blue                   the desktop colour
 
 # shellcheck source-path=SCRIPTDIR source=children.sh disable=SC1091
@@ -145,4 +149,21 @@ window_geometry() {
     /^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print x, y, w, h }'
 }
 
+wait_gone() {
+  local end=$((SECONDS + ${2:-5}))
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+  return 0
+}
+
 cpu_count() { nproc; }
+
+cpu_ns() {
+  local t=0 a f
+  for f in /proc/"$1"/task/*/schedstat; do
+    read -r a _ <"$f" 2>/dev/null && t=$((t + a))
+  done
+  echo "$t"
+}

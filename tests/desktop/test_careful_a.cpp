@@ -18,19 +18,11 @@ using namespace desktop;
 
 namespace {
 
-// xdotool with the given arguments; false when it fails.
-bool Xdo(const QStringList& args) {
-  return Run(QStringLiteral("xdotool"), args).has_value();
-}
 bool Keys(const QString& keys) {
   return Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 bool Type(const QString& text) {
   return Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-}
-bool Click(QPoint onScreen, int button = 1) {
-  return Xdo({QStringLiteral("mousemove"), QString::number(onScreen.x()),
-              QString::number(onScreen.y()), QStringLiteral("click"), QString::number(button)});
 }
 bool Activate(QWidget* window) {
   return Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
@@ -390,12 +382,7 @@ struct Started {
   QTemporaryDir dir;
   QProcess process;
   QString window;
-  ~Started() {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) process.kill();
-    process.waitForFinished(3000);
-  }
+  ~Started() { harness::Stop(process, 3000); }
 };
 
 bool StartAs(Started& s, const QString& file) {

@@ -3,6 +3,7 @@
 // arrives early or late, under openbox, fluxbox and metacity (HIRFUT_WM, as tools/xvfb-run.sh).
 #include "tests/desktop/desktop.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace desktop;
@@ -12,21 +13,6 @@ namespace {
 QString WindowManager() {
   const QByteArray wm = qgetenv("HIRFUT_WM");
   return wm.isEmpty() ? QStringLiteral("openbox") : QString::fromLatin1(wm);
-}
-
-// Runs an X tool while this process keeps handling its own events, as the program does while the
-// user acts on its window; the tool's standard output, or a null value when it fails.
-std::optional<QString> Act(const QString& program, const QStringList& args, int timeoutMs = 10000) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForStarted() ||
-      !WaitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs) ||
-      p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    qWarning("%s %s failed: %s", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))),
-             p.readAllStandardError().constData());
-    return std::nullopt;
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The visible windows xdotool finds for a search (an empty list while there are none yet).
@@ -43,33 +29,6 @@ QList<int> Numbers(const QString& text) {
   static const QRegularExpression number(QStringLiteral("-?\\d+"));
   for (auto it = number.globalMatch(text); it.hasNext();) n.append(it.next().captured().toInt());
   return n;
-}
-
-// What the X server says of a top-level window: its client rectangle on the screen and the frame
-// the window manager announces around it.
-struct XGeometry {
-  QRect client;
-  QMargins frame;
-  QRect Outer() const { return client.marginsAdded(frame); }
-};
-
-std::optional<XGeometry> ReadGeometry(WId id) {
-  const auto info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
-  const auto extents = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id),
-                                                     QStringLiteral("_NET_FRAME_EXTENTS")});
-  if (!info || !extents) return std::nullopt;
-  auto field = [&](const QString& name) {
-    const QRegularExpression re(QRegularExpression::escape(name) + QStringLiteral(":\\s*(-?\\d+)"));
-    return re.match(*info).captured(1).toInt();
-  };
-  XGeometry g;
-  g.client = QRect(field(QStringLiteral("Absolute upper-left X")),
-                   field(QStringLiteral("Absolute upper-left Y")), field(QStringLiteral("Width")),
-                   field(QStringLiteral("Height")));
-  const QList<int> e = Numbers(extents->section(QLatin1Char('='), 1));
-  // _NET_FRAME_EXTENTS is left, right, top, bottom.
-  if (e.size() == 4) g.frame = QMargins(e[0], e[2], e[1], e[3]);
-  return g;
 }
 
 QRect Outer(const TForm& form) {
@@ -125,7 +84,7 @@ bool DragBottomTo(const TForm& form, int height) {
     script << QStringLiteral("sleep") << QStringLiteral("0.05") << at(grab.y() + dy * step / 4);
   script << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mouseup")
          << QStringLiteral("1");
-  return Act(QStringLiteral("xdotool"), script).has_value();
+  return RunHandlingEvents(QStringLiteral("xdotool"), script).has_value();
 }
 
 // One raising of the can-resize event, as the handler saw it.
@@ -312,12 +271,12 @@ void CarefulTest::hoverSeesWindowsAbove() {
     return !other.isEmpty();
   }));
   const QPoint place(label.center().x() + 20, label.top() - 20);
-  QVERIFY(
-      Act(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"), other,
-                                      QString::number(place.x()), QString::number(place.y())}));
-  QVERIFY(
-      Act(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                      otherAbove ? other : Hex(form->Window()->winId())}));
+  QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowmove"), QStringLiteral("--sync"), other,
+                             QString::number(place.x()), QString::number(place.y())}));
+  QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                             otherAbove ? other : Hex(form->Window()->winId())}));
   const auto otherGeometry = ReadGeometry(other.toULongLong());
   QVERIFY(otherGeometry.has_value());
   const QRect covered = otherGeometry->client.intersected(label);
@@ -360,14 +319,16 @@ void CarefulTest::maximizeAndRestore() {
   auto toggle = [&](bool on) {
     if (titleBar) {
       const QPoint title(before.center().x(), Outer(*form).top() + start->frame.top() / 2);
-      return Act(QStringLiteral("xdotool"),
+      return RunHandlingEvents(
+                 QStringLiteral("xdotool"),
                  {QStringLiteral("mousemove"), QString::number(title.x()),
                   QString::number(title.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                   QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
                   QStringLiteral("1")})
           .has_value();
     }
-    return Act(QStringLiteral("wmctrl"),
+    return RunHandlingEvents(
+               QStringLiteral("wmctrl"),
                {QStringLiteral("-i"), QStringLiteral("-r"), Hex(id), QStringLiteral("-b"),
                 on ? QStringLiteral("add,maximized_vert,maximized_horz")
                    : QStringLiteral("remove,maximized_vert,maximized_horz")})
@@ -445,12 +406,13 @@ void CarefulTest::destroyedFromOutsideEndsTheProgram() {
   const QString window = shown.first();
   if (picker) {
     // Enter in the text field clicks the colour button.
-    QVERIFY(Act(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
-    QVERIFY(Act(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
+                                                          QStringLiteral("--sync"), window}));
+    QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"),
+                              {QStringLiteral("key"), QStringLiteral("Return")}));
     QVERIFY(WaitUntil([&] { return windows().size() >= 2; }, 10000));
   }
-  QVERIFY(Act(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), window}));
+  QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), window}));
   const bool ended = WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 10000);
   if (!ended) {
     program.kill();

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 using namespace desktop;
-using xshape::Drain;
+using xshape::Settle;
 
 namespace {
 
@@ -50,7 +50,7 @@ void ServerShapeTest::followsEveryChange() {
     int looks = 0;
     while (t.elapsed() < ms) {
       Spin(37);
-      Drain();
+      Settle();
       QCOMPARE(ServerShape(window), form->ColorKeyMask());
       ++looks;
     }

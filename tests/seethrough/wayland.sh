@@ -4,6 +4,7 @@
 # text is smoothed, and its input region is set from the painted pixels (so the pointer passes
 # through the holes; weston's headless backend has no pointer a test could move).
 #   wayland.sh PROGRAM PIXELS     exit status 77: weston or Qt's Wayland platform is missing
+#   (PIXELS: the pixels tool, tests/harness/pixels_tool.cpp)
 set -u
 program=$1 pixels=$2
 fail() {
@@ -58,7 +59,7 @@ for _ in $(seq 1 50); do
   shots=(wayland-screenshot*.png)
   shot=${shots[0]}
   [ -f "$shot" ] || continue
-  counts=$("$pixels" "$shot") || fail "cannot read the screenshot"
+  counts=$("$pixels" screen "$shot") || fail "cannot read the screenshot"
   # Its fields in their fixed order: key near desktop dark blended total colour.
   IFS=' =' read -r _ key _ near _ desktop _ dark _ blended _ total _ <<<"$counts"
   [ "$dark" -gt 300 ] && [ "$blended" -gt 300 ] && [ "$near" = 0 ] && break

@@ -5,7 +5,7 @@
 # every hole shows the magenta exactly, no pixel is near the key colour, the text glides and is
 # smoothed, a click on a free spot inside the settings frame stays with the window, one on a hole
 # reaches the window below, and closing the window ends the program with status 0.
-#   session.sh DESKTOP PROGRAM TARGET LOOK SCREENGRAB CMOWNER
+#   session.sh DESKTOP PROGRAM TARGET PIXELS SCREENGRAB CMOWNER (PIXELS: tests/harness/pixels_tool.cpp)
 # DESKTOP: mutter-x11, kwin-x11, xfwm4 (on Xvfb); sway, kwin-wayland, gnome-wayland (headless
 # Wayland, the program on Qt's Wayland platform); sway-xwayland, kwin-xwayland, gnome-xwayland
 # (the same with XWayland on, the program choosing its platform itself).
@@ -15,7 +15,7 @@
 # HIRFUT_SESSION_RUN="COMMAND" runs COMMAND on the desktop (over the window below, with the
 # functions shot FILE and click X Y) in place of the program's run, for looking by hand.
 set -u
-desktop=$1 program=$2 target=$3 look=$4 screengrab=$5 cmowner=$6
+desktop=$1 program=$2 target=$3 pixels=$4 screengrab=$5 cmowner=$6
 here=$(cd "$(dirname "$0")" && pwd)
 out=${HIRFUT_SESSIONS_OUT:-$PWD}/$desktop
 backdrop=ff00ff
@@ -317,17 +317,17 @@ sys.exit(1)') || return 1
       case "$desktop" in gnome-*) /usr/bin/python3 "$here/gnome.py" overview-off >/dev/null 2>&1 ;; esac
       shot "$work/find.png" || return 1
       local found
-      found=$("$look" find "$work/find.png") || return 1
+      found=$("$pixels" find "$work/find.png") || return 1
       IFS=' =' read -r _ cx _ cy <<<"$found"
       cw=418 ch=249 top=20 ;;
   esac
 }
 
-# check SHOT: the figures of the client area in SHOT (look check), in its fixed order, into exact
+# check SHOT: the figures of the client area in SHOT (pixels check), in its fixed order, into exact
 # total near blended flat title holex holey.
 check() {
   IFS=' =' read -r _ exact _ total _ near _ blended _ flat _ title _ holex _ holey < <(
-    "$look" check "$1" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")
+    "$pixels" check "$1" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")
 }
 
 # --- The run -----------------------------------------------------------------------------------
@@ -348,7 +348,7 @@ wait_for 10 grep -q shown "$out/target.out" || fail "the window below did not sh
 sleep 1
 # For looking into a desktop by hand: a command run there in place of the program's run.
 if [ -n "${HIRFUT_SESSION_RUN:-}" ]; then
-  export desktop kind here out screengrab look width height
+  export desktop kind here out screengrab pixels width height
   export -f shot click wait_for
   bash -c "$HIRFUT_SESSION_RUN"
   exit $?
@@ -385,11 +385,11 @@ sleep 1.2
 shot "$out/2.png" || fail "no second screenshot"
 alive $hirfut || fail "the program ended: $(head -3 "$out/program.err")"
 # The window with its frame and a little of the desktop round it (the README's pictures).
-"$look" crop "$out/1.png" $((cx - 16)) $((cy - top - 16)) $((cw + 32)) $((ch + top + 32)) "$out/window.png"
+"$pixels" crop "$out/1.png" $((cx - 16)) $((cy - top - 16)) $((cw + 32)) $((ch + top + 32)) "$out/window.png"
 
 check "$out/1.png"
 echo "figures: exact=$exact total=$total near=$near blended=$blended flat=$flat title=$title‰"
-IFS='=' read -r _ changed < <("$look" diff "$out/1.png" "$out/2.png" "$cx" "$cy" "$cw" "$ch")
+IFS='=' read -r _ changed < <("$pixels" diff "$out/1.png" "$out/2.png" "$cx" "$cy" "$cw" "$ch")
 problems=()
 [ "$top" -gt 0 ] || problems+=("no frame: the frame extents are 0")
 [ "$title" -ge 800 ] || problems+=("no title bar above the window ($title‰ of it is not the backdrop)")

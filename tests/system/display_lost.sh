@@ -20,11 +20,7 @@ if [ -z "$server" ]; then
 fi
 [ -n "$server" ] || fail "no X server found for $DISPLAY"
 kill "$server"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-if kill -0 "$pid" 2>/dev/null; then
+if ! wait_gone "$pid" 5; then
   kill -9 "$pid"
   fail "still running 5 s after the display went away"
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # How the window looks on a desktop, from a grab of the whole screen (run on xvfb-run.sh; the
-# desktop is one solid colour): look.sh MODE PROGRAM IMAGECHECK SCREENGRAB
+# desktop is one solid colour): look.sh MODE PROGRAM PIXELS SCREENGRAB
 #   frame       openbox: the desktop shows through the client area, the frame stays
 #   no-wm       no window manager (xvfb-run.sh --no-wm): the same, without a frame
 #   compositor  openbox with xcompmgr compositing: the same as with openbox alone
@@ -8,7 +8,7 @@
 set -u
 # shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
-mode=$1 program=$2 imagecheck=$3 screengrab=$4
+mode=$1 program=$2 pixels=$3 screengrab=$4
 cd "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 xsetroot -solid "#3050a0" 2>/dev/null
 if [ "$mode" = compositor ]; then
@@ -30,9 +30,9 @@ for _ in $(seq 1 50); do
   sleep 0.2
   "$screengrab" shot.png || fail "no screen grab"
   # The fields in their fixed order: key desktop other total.
-  counts=$("$imagecheck" shot.png "$x" "$y" "$w" "$h")
+  counts=$("$pixels" area shot.png "$x" "$y" "$w" "$h")
   IFS=' =' read -r _ key _ desktop _ other _ total <<<"$counts"
-  above=$("$imagecheck" shot.png "$x" $((y - 8)) "$w" 6)
+  above=$("$pixels" area shot.png "$x" $((y - 8)) "$w" 6)
   IFS=' =' read -r _ _ _ desk_above _ _ _ total_above <<<"$above"
   case $mode in
     no-shape)

@@ -37,11 +37,7 @@ trace() {  # name session-bus-socket (or "")
   kill "$pid"
   # strace -f follows every process the program started, and ends when the last one does: one
   # that outlives the program is a fault of its own, and must not hang the test.
-  for _ in $(seq 1 100); do
-    kill -0 "$tracer" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$tracer" 2>/dev/null; then
+  if ! wait_gone "$tracer" 10; then
     local left p
     local -a traced
     mapfile -t traced < <(awk '{print $1}' log | sort -un)
@@ -50,11 +46,7 @@ trace() {  # name session-bus-socket (or "")
     done)
     # They are the program's own, and go with it; then strace ends by itself.
     for p in "${traced[@]}"; do kill "$p" 2>/dev/null; done
-    for _ in $(seq 1 50); do
-      kill -0 "$tracer" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -9 "$tracer" 2>/dev/null
+    wait_gone "$tracer" 5 || kill -9 "$tracer" 2>/dev/null
     wait "$tracer"
     fail "$name: processes started under the program outlive it: $left"
   fi
