@@ -3,7 +3,7 @@
 // below, and the change of path when the compositing manager stops and starts again.
 #include "forms/seethrough.h"
 #include "tests/desktop/desktop.h"
-#include "tests/seethrough/xshape.h"
+#include "tests/desktop/xshape.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QMouseEvent>

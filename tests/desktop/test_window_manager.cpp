@@ -95,7 +95,7 @@ struct CanResizeCall {
 
 }  // namespace
 
-class CarefulTest : public QObject {
+class WindowManagerTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
@@ -146,7 +146,7 @@ class CarefulTest : public QObject {
   std::unique_ptr<QProcess> cover;
 };
 
-void CarefulTest::dragEndsWhereTheRuleSays_data() {
+void WindowManagerTest::dragEndsWhereTheRuleSays_data() {
   // The label stands where the rule needs `need` (outer pixels); the window is 418 x 249.
   QTest::addColumn<int>("need");
   QTest::addColumn<int>("dragTo");
@@ -160,7 +160,7 @@ void CarefulTest::dragEndsWhereTheRuleSays_data() {
   QTest::newRow("drag below the minimum size") << 150 << 120 << 160;
 }
 
-void CarefulTest::dragEndsWhereTheRuleSays() {
+void WindowManagerTest::dragEndsWhereTheRuleSays() {
   QFETCH(int, need);
   QFETCH(int, dragTo);
   QFETCH(int, expected);
@@ -211,7 +211,7 @@ void CarefulTest::dragEndsWhereTheRuleSays() {
   }
 }
 
-void CarefulTest::canResizeOnlyBeforeRealSizeChanges_data() {
+void WindowManagerTest::canResizeOnlyBeforeRealSizeChanges_data() {
   QTest::addColumn<int>("action");
   QTest::newRow("re-placing tick") << 0;
   QTest::newRow("moving tick") << 1;
@@ -220,7 +220,7 @@ void CarefulTest::canResizeOnlyBeforeRealSizeChanges_data() {
   QTest::newRow("label moved below the client area") << 4;
 }
 
-void CarefulTest::canResizeOnlyBeforeRealSizeChanges() {
+void WindowManagerTest::canResizeOnlyBeforeRealSizeChanges() {
   QFETCH(int, action);
   const QRect label = form->LabHir->BoundsRect();
   switch (action) {
@@ -250,24 +250,24 @@ void CarefulTest::canResizeOnlyBeforeRealSizeChanges() {
   QCOMPARE(form->Height(), 249);
 }
 
-void CarefulTest::hoverSeesWindowsAbove_data() {
+void WindowManagerTest::hoverSeesWindowsAbove_data() {
   QTest::addColumn<bool>("otherAbove");
   QTest::newRow("another program's window above the label") << true;
   QTest::newRow("another program's window beneath ours") << false;
 }
 
-void CarefulTest::hoverSeesWindowsAbove() {
+void WindowManagerTest::hoverSeesWindowsAbove() {
   QFETCH(bool, otherAbove);
   const QRect label = OnScreen(*form, form->LabHir->BoundsRect());
   // Another program's window over the right half of the label.
   cover = std::make_unique<QProcess>();
-  cover->start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("carefulcover"),
+  cover->start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("hirfutcover"),
                                             QStringLiteral("-geometry"), QStringLiteral("160x80"),
                                             QStringLiteral("Egy másik program")});
   QVERIFY(cover->waitForStarted());
   QString other;
   QVERIFY(WaitUntil([&] {
-    other = FindWindows({QStringLiteral("--classname"), QStringLiteral("carefulcover")}).value(0);
+    other = FindWindows({QStringLiteral("--classname"), QStringLiteral("hirfutcover")}).value(0);
     return !other.isEmpty();
   }));
   const QPoint place(label.center().x() + 20, label.top() - 20);
@@ -299,7 +299,7 @@ void CarefulTest::hoverSeesWindowsAbove() {
   QVERIFY(WaitUntil([&] { return !Struck(); }));
 }
 
-void CarefulTest::maximizeAndRestore_data() {
+void WindowManagerTest::maximizeAndRestore_data() {
   QTest::addColumn<bool>("titleBar");  // double clicks on the title bar, else another program asks
   QTest::addColumn<int>("needWhileMaximized");  // 0: the label stays where it was
   QTest::newRow("maximize asked for by another program") << false << 0;
@@ -307,7 +307,7 @@ void CarefulTest::maximizeAndRestore_data() {
   QTest::newRow("label needs more when restored") << false << 300;
 }
 
-void CarefulTest::maximizeAndRestore() {
+void WindowManagerTest::maximizeAndRestore() {
   QFETCH(bool, titleBar);
   QFETCH(int, needWhileMaximized);
   if (titleBar && WindowManager() == QLatin1String("fluxbox"))
@@ -381,13 +381,13 @@ void CarefulTest::maximizeAndRestore() {
   QCOMPARE(QRect(form->Left(), form->Top(), form->Width(), form->Height()), now);
 }
 
-void CarefulTest::destroyedFromOutsideEndsTheProgram_data() {
+void WindowManagerTest::destroyedFromOutsideEndsTheProgram_data() {
   QTest::addColumn<bool>("picker");
   QTest::newRow("window alone") << false;
   QTest::newRow("colour picker open") << true;
 }
 
-void CarefulTest::destroyedFromOutsideEndsTheProgram() {
+void WindowManagerTest::destroyedFromOutsideEndsTheProgram() {
   QFETCH(bool, picker);
   if (WindowManager() == QLatin1String("metacity") &&
       qEnvironmentVariableIsEmpty("HIRFUT_METACITY_DESTROYED"))
@@ -425,7 +425,7 @@ void CarefulTest::destroyedFromOutsideEndsTheProgram() {
   QVERIFY2(!err.contains("rror"), err.constData());
 }
 
-void CarefulTest::formOpensCentredEveryTime() {
+void WindowManagerTest::formOpensCentredEveryTime() {
   // The frame's extents come a little earlier or later each time a window is shown.
   for (int show = 1; show <= 10; ++show) {
     form.reset();
@@ -445,7 +445,7 @@ void CarefulTest::formOpensCentredEveryTime() {
   }
 }
 
-void CarefulTest::programOpensCentredEveryTime() {
+void WindowManagerTest::programOpensCentredEveryTime() {
   // The frame's extents come a little earlier or later on each start.
   form.reset();
   for (int start = 1; start <= 3; ++start) {
@@ -481,7 +481,7 @@ void CarefulTest::programOpensCentredEveryTime() {
   }
 }
 
-void CarefulTest::frameArrivesLate() {
+void WindowManagerTest::frameArrivesLate() {
   // Run on a display without a window manager: one comes only after the window shows.
   if (Run(QStringLiteral("xprop"),
           {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
@@ -525,5 +525,5 @@ void CarefulTest::frameArrivesLate() {
                               .arg(g ? g->frame.bottom() : -1)));
 }
 
-QTEST_MAIN(CarefulTest)
-#include "test_careful_b.moc"
+QTEST_MAIN(WindowManagerTest)
+#include "test_window_manager.moc"

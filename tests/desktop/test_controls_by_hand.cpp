@@ -68,7 +68,7 @@ QString Property(const QString& window, const QString& name) {
 
 }  // namespace
 
-class CarefulATest : public QObject {
+class ControlsByHandTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
@@ -143,14 +143,14 @@ class CarefulATest : public QObject {
 // ---------------------------------------------------------------------------------------------
 // The fields' context menus speak Hungarian from the start, not only after a dialog has opened.
 
-void CarefulATest::contextMenuIsHungarian_data() {
+void ControlsByHandTest::contextMenuIsHungarian_data() {
   QTest::addColumn<QString>("field");
   QTest::newRow("text field") << "EdSzoveg";
   QTest::newRow("size box") << "SeMeret";
   QTest::newRow("speed field") << "EdSebes";
 }
 
-void CarefulATest::contextMenuIsHungarian() {
+void ControlsByHandTest::contextMenuIsHungarian() {
   QFETCH(QString, field);
   QTranslator hungarian;
   QVERIFY(hungarian.load(QStringLiteral("qtbase_hu"),
@@ -176,7 +176,7 @@ void CarefulATest::contextMenuIsHungarian() {
 // A button that disables itself leaves no control focused: Enter then clicks the colour button,
 // typing changes nothing, and Tab enters the tab order again at its start.
 
-void CarefulATest::selfDisablingButtonLeavesNoFocus_data() {
+void ControlsByHandTest::selfDisablingButtonLeavesNoFocus_data() {
   QTest::addColumn<QString>("how");
   QTest::newRow("stop clicked") << "click stop";
   QTest::newRow("Enter on the focused stop button") << "Return";
@@ -185,7 +185,7 @@ void CarefulATest::selfDisablingButtonLeavesNoFocus_data() {
   QTest::newRow("pause clicked while the stop button has the focus") << "click pause";
 }
 
-void CarefulATest::selfDisablingButtonLeavesNoFocus() {
+void ControlsByHandTest::selfDisablingButtonLeavesNoFocus() {
   QFETCH(QString, how);
   form = ShowForm();
   QCOMPARE(FocusedControls(), QStringList{"EdSzoveg"});
@@ -224,7 +224,7 @@ void CarefulATest::selfDisablingButtonLeavesNoFocus() {
 // The size box puts a number beyond its range back into it when the focus moves on to another
 // control of the window; not when another window is activated, nor for the box's context menu.
 
-void CarefulATest::sizeBoxClampsWhenFocusMovesOn_data() {
+void ControlsByHandTest::sizeBoxClampsWhenFocusMovesOn_data() {
   QTest::addColumn<QStringList>("steps");
   QTest::addColumn<QString>("shown");
   QTest::newRow("Tab on to the colour button") << QStringList{"tab"} << "80";
@@ -239,7 +239,7 @@ void CarefulATest::sizeBoxClampsWhenFocusMovesOn_data() {
   QTest::newRow("context menu closed, then Tab") << QStringList{"menu", "escape", "tab"} << "80";
 }
 
-void CarefulATest::sizeBoxClampsWhenFocusMovesOn() {
+void ControlsByHandTest::sizeBoxClampsWhenFocusMovesOn() {
   QFETCH(QStringList, steps);
   QFETCH(QString, shown);
   form = ShowForm();
@@ -290,7 +290,7 @@ void CarefulATest::sizeBoxClampsWhenFocusMovesOn() {
 // ---------------------------------------------------------------------------------------------
 // The frame goes on the button that Enter would click, and on none where Enter only beeps.
 
-void CarefulATest::frameFollowsWhatEnterClicks_data() {
+void ControlsByHandTest::frameFollowsWhatEnterClicks_data() {
   QTest::addColumn<QString>("focus");   // "" : no control, after the stop button stopped the text
   QTest::addColumn<QString>("framed");  // "" : none
   QTest::newRow("text field focused: the colour button") << "EdSzoveg"
@@ -307,7 +307,7 @@ void CarefulATest::frameFollowsWhatEnterClicks_data() {
                                                          << "BbSzin";
 }
 
-void CarefulATest::frameFollowsWhatEnterClicks() {
+void ControlsByHandTest::frameFollowsWhatEnterClicks() {
   QFETCH(QString, focus);
   QFETCH(QString, framed);
   form = ShowForm();
@@ -333,7 +333,7 @@ void CarefulATest::frameFollowsWhatEnterClicks() {
 }
 
 // The frame marks what Enter would click in the window, not whether the window is active.
-void CarefulATest::frameStaysWhileAnotherWindowIsActive_data() {
+void ControlsByHandTest::frameStaysWhileAnotherWindowIsActive_data() {
   QTest::addColumn<QString>("focus");
   QTest::addColumn<QString>("framed");
   QTest::newRow("text field focused: the colour button") << "EdSzoveg"
@@ -342,7 +342,7 @@ void CarefulATest::frameStaysWhileAnotherWindowIsActive_data() {
                                                << "BbStop";
 }
 
-void CarefulATest::frameStaysWhileAnotherWindowIsActive() {
+void ControlsByHandTest::frameStaysWhileAnotherWindowIsActive() {
   QFETCH(QString, focus);
   QFETCH(QString, framed);
   form = ShowForm();
@@ -365,7 +365,7 @@ void CarefulATest::frameStaysWhileAnotherWindowIsActive() {
 // kept and the rest in lower case: the window's class and its icon name (_NET_WM_ICON_NAME), as a
 // window list reads them. The caption stays the window's own.
 
-void CarefulATest::desktopReadsTheTitle_data() {
+void ControlsByHandTest::desktopReadsTheTitle_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<QString>("title");
   QTest::newRow("installed name") << "hirfut"
@@ -411,7 +411,7 @@ bool StartAs(Started& s, const QString& file) {
 }
 }  // namespace
 
-void CarefulATest::desktopReadsTheTitle() {
+void ControlsByHandTest::desktopReadsTheTitle() {
   QFETCH(QString, file);
   QFETCH(QString, title);
   Started program;
@@ -425,7 +425,7 @@ void CarefulATest::desktopReadsTheTitle() {
            QStringLiteral("\"Hírfutár\""));
 }
 
-void CarefulATest::desktopEntryNamesTheWindowClass() {
+void ControlsByHandTest::desktopEntryNamesTheWindowClass() {
   // A launcher ties a window to its desktop entry by StartupWMClass: it must name the class the
   // installed program's window has.
   QFile entry(QFileInfo(QStringLiteral(__FILE__))
@@ -446,7 +446,7 @@ void CarefulATest::desktopEntryNamesTheWindowClass() {
 // ---------------------------------------------------------------------------------------------
 // The fields' undo: what one step takes back, and how far back it reaches after many edits.
 
-void CarefulATest::undoSteps_data() {
+void ControlsByHandTest::undoSteps_data() {
   // A script of keys: "+abc" types abc, "^A" selects all, "<" moves left, "End", "BS" is a
   // backspace, "Up" the Up key, "U" undo (Ctrl+Z), "MU" the context menu's
   // undo, "R" redo (Ctrl+Shift+Z), "=text" checks the
@@ -476,7 +476,7 @@ void CarefulATest::undoSteps_data() {
                                                                 << "Up ~26 U ~26";
 }
 
-void CarefulATest::undoSteps() {
+void ControlsByHandTest::undoSteps() {
   QFETCH(QString, field);
   QFETCH(QString, script);
   form = ShowForm();
@@ -523,7 +523,7 @@ void CarefulATest::undoSteps() {
   }
 }
 
-void CarefulATest::undoHistoryIsBounded() {
+void ControlsByHandTest::undoHistoryIsBounded() {
   // A ticker whose text is changed every few seconds for weeks: undo reaches back a few hundred
   // edits, one edit a step, and no further, so the history does not grow with the edits.
   constexpr int kEdits = 1500;
@@ -553,5 +553,5 @@ void CarefulATest::undoHistoryIsBounded() {
   QCOMPARE(form->LabHir->Caption(), line->text());
 }
 
-QTEST_MAIN(CarefulATest)
-#include "test_careful_a.moc"
+QTEST_MAIN(ControlsByHandTest)
+#include "test_controls_by_hand.moc"

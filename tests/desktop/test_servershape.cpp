@@ -1,7 +1,7 @@
 // What the X server holds as the window's shape: after every change the ticker sends (a blinking
 // cursor, a gliding text, typing), it is exactly the shape the window keeps.
 #include "tests/desktop/desktop.h"
-#include "tests/seethrough/xshape.h"
+#include "tests/desktop/xshape.h"
 
 #include <QtGui/qguiapplication_platform.h>
 
