@@ -23,6 +23,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source-path=SCRIPTDIR/.. source=tools/xvfb.sh disable=SC1091
 . "$here/tools/xvfb.sh"
+# shellcheck source-path=SCRIPTDIR source=mapwait.sh disable=SC1091
+. "$here/bench/mapwait.sh"
 # Figures are written and read with a decimal point whatever the locale: awk follows LC_NUMERIC.
 awk() { LC_ALL=C command awk "$@"; }
 build=$here/build
@@ -127,12 +129,8 @@ run() {
   shift 2
   "$build/bench/mapwait" "$out" "$prog" "$@" >/dev/null 2>&1 &
   local mw=$!
-  for _ in $(seq 1 400); do
-    pid=$(awk '$1 == "pid" {print $2}' "$out" 2>/dev/null)
-    mapped=$(awk '$1 == "mapped_ms" {print $2}' "$out" 2>/dev/null)
-    [ -n "$mapped" ] && break
-    sleep 0.025
-  done
+  mapwait_read "$out" 10
+  pid=$map_pid mapped=$map_ms
   if [ -z "$mapped" ]; then
     echo "$name: no window appeared" >&2
     [ -n "$pid" ] && kill "$pid" 2>/dev/null

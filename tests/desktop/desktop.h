@@ -64,6 +64,20 @@ inline int Area(const QRect& r) {
   return r.width() * r.height();
 }
 
+// Counts the colour dialogs the program opens, each answered as if cancelled: Start() in a test's
+// init, Stop() in its cleanup.
+struct ColourDialogs {
+  int asked = 0;
+  void Start() {
+    asked = 0;
+    TColorDialog::TestAnswer = [this](TColor) { return ++asked, std::nullopt; };
+  }
+  void Stop() {
+    TColorDialog::TestAnswer = nullptr;
+    asked = 0;
+  }
+};
+
 // Parks the pointer on the bare desktop, away from the window.
 inline void PointerAway() {
   QCursor::setPos(5, 1000);

@@ -72,14 +72,11 @@ class ControlsByHandTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    TColorDialog::TestAnswer = [this](TColor) { return ++asked, std::nullopt; };
-  }
+  void init() { colourDialogs.Start(); }
   void cleanup() {
     // A failed check may leave a context menu open; it must not outlive its row.
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    TColorDialog::TestAnswer = nullptr;
-    asked = 0;
+    colourDialogs.Stop();
     form.reset();
   }
 
@@ -137,7 +134,7 @@ class ControlsByHandTest : public QObject {
   }
 
   std::unique_ptr<TForm1> form;
-  int asked = 0;
+  ColourDialogs colourDialogs;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -208,7 +205,8 @@ void ControlsByHandTest::selfDisablingButtonLeavesNoFocus() {
   QVERIFY(Type(QStringLiteral("xy")));
   QVERIFY(Keys(QStringLiteral("BackSpace")));
   QVERIFY(Keys(QStringLiteral("Return")));
-  QVERIFY2(WaitUntil([&] { return asked == 1; }, 3000), qPrintable(QString::number(asked)));
+  QVERIFY2(WaitUntil([&] { return colourDialogs.asked == 1; }, 3000),
+           qPrintable(QString::number(colourDialogs.asked)));
   QCOMPARE(form->EdSzoveg->Text(), QStringLiteral("Hírfutár"));
   QCOMPARE(form->SeMeret->Text(), QStringLiteral("24"));
   QCOMPARE(form->EdSebes->Text(), QStringLiteral("0"));
@@ -262,7 +260,7 @@ void ControlsByHandTest::sizeBoxClampsWhenFocusMovesOn() {
       QVERIFY(WaitUntil([&] { return form->BbSzin->Focused(); }));
     } else if (step == QLatin1String("click colour")) {
       QVERIFY(Click(OnScreen(*form, form->BbSzin->BoundsRect().center())));
-      QVERIFY(WaitUntil([&] { return asked == 1; }));
+      QVERIFY(WaitUntil([&] { return colourDialogs.asked == 1; }));
     } else if (step == QLatin1String("away")) {
       other.show();
       QVERIFY(QTest::qWaitForWindowExposed(&other));
@@ -328,7 +326,7 @@ void ControlsByHandTest::frameFollowsWhatEnterClicks() {
   QVERIFY(Keys(QStringLiteral("Return")));
   QVERIFY(Keys(QStringLiteral("Tab")));
   QVERIFY(WaitUntil([&] { return FocusedControls() != before; }, 3000));
-  QCOMPARE(asked, framed == QLatin1String("BbSzin") ? 1 : 0);
+  QCOMPARE(colourDialogs.asked, framed == QLatin1String("BbSzin") ? 1 : 0);
   QCOMPARE(form->EdSebes->Text(), framed == QLatin1String("BbStop") ? QStringLiteral("0") : speed);
 }
 

@@ -16,12 +16,9 @@ class InputTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    TColorDialog::TestAnswer = [this](TColor) { return ++asked, std::nullopt; };
-  }
+  void init() { colourDialogs.Start(); }
   void cleanup() {
-    TColorDialog::TestAnswer = nullptr;
-    asked = 0;
+    colourDialogs.Stop();
     form.reset();
   }
 
@@ -60,7 +57,7 @@ class InputTest : public QObject {
   }
 
   std::unique_ptr<TForm1> form;
-  int asked = 0;
+  ColourDialogs colourDialogs;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -159,7 +156,7 @@ void InputTest::enterKey() {
   QWidget* target = QApplication::focusWidget();
   QVERIFY(target != nullptr);
   QTest::keyClick(target, key, modifiers);
-  QCOMPARE(asked, dialogs);
+  QCOMPARE(colourDialogs.asked, dialogs);
   QCOMPARE(form->EdSebes->Text(), stopClicked ? QStringLiteral("0") : QStringLiteral("-5"));
   QCOMPARE(form->SeMeret->Text(), QStringLiteral("24"));
   QCOMPARE(form->EdSzoveg->Text(), QStringLiteral("Hírfutár"));
