@@ -249,11 +249,7 @@ run_ghost() {
   local pid win
   "$build/bench/bench_glide" --color ff0000 --no-focus >/dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 1 100); do
-    win=$(ticker_window "$pid")
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
+  win=$(wait_window "$pid" 10) || win=""
   if [ -z "$win" ]; then
     echo "ghost: the ticker showed no window" >&2
     kill "$pid" 2>/dev/null

@@ -261,9 +261,9 @@ void WindowManagerTest::hoverSeesWindowsAbove() {
   const QRect label = OnScreen(*form, form->LabHir->BoundsRect());
   // Another program's window over the right half of the label.
   cover = std::make_unique<QProcess>();
-  cover->start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("hirfutcover"),
-                                            QStringLiteral("-geometry"), QStringLiteral("160x80"),
-                                            QStringLiteral("Egy másik program")});
+  cover->start(QStringLiteral("xmessage"),
+               {QStringLiteral("-name"), QStringLiteral("hirfutcover"), QStringLiteral("-geometry"),
+                QStringLiteral("160x80"), QStringLiteral("Egy másik program")});
   QVERIFY(cover->waitForStarted());
   QString other;
   QVERIFY(WaitUntil([&] {

@@ -10,7 +10,7 @@ set -u
 . "$(dirname "$0")/common.sh"
 mode=$1 program=$2 pixels=$3 screengrab=$4
 cd "$XDG_RUNTIME_DIR" || fail "no runtime folder"
-xsetroot -solid "#3050a0" 2>/dev/null
+xsetroot -solid "$xvfb_blue" 2>/dev/null
 if [ "$mode" = compositor ]; then
   xcompmgr >/dev/null 2>&1 &
   for _ in $(seq 1 100); do
