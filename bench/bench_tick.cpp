@@ -57,13 +57,13 @@ Figures Measure(TForm1& form, int length, int rounds, int top) {
   std::vector<double> handler, tick, cpu;
   for (int r = 0; r < rounds; ++r) {
     label->SetLeft(start);
-    Settle();
+    SettleWithServer();
     for (int i = 0; i < 10; ++i) {
       const double c0 = ProcessCpuNs();
       const Clock::time_point t0 = Clock::now();
       form.Timer1Timer(form.Timer1);
       const Clock::time_point t1 = Clock::now();
-      Settle();
+      SettleWithServer();
       const Clock::time_point t2 = Clock::now();
       cpu.push_back(ProcessCpuNs() - c0);
       handler.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   form->Timer1->SetEnabled(false);  // ticks are driven by hand
   form->Show();
   if (!QTest::qWaitForWindowExposed(form->Window())) std::fprintf(stderr, "window not exposed\n");
-  Settle();
+  SettleWithServer();
   const int lengths[] = {22, 1000, 32767};
   // Below the settings panel, in the clear.
   const int clear = form->ClientHeight() - form->LabHir->Height() - 10;

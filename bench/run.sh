@@ -18,11 +18,13 @@
 # takes its alpha path) and adds its CPU share in the same window as a column.
 # Where tickr (Debian's GTK feed ticker) is installed, it runs too, gliding a line 5 px every
 # 50 ms, as the desktop ticker without see-through to compare with.
-# Whatever it started is ended when it ends, is interrupted or fails (tools/children.sh).
+# Whatever it started is ended when it ends, is interrupted or fails (tools/xvfb.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source-path=SCRIPTDIR/.. source=tools/children.sh disable=SC1091
-. "$here/tools/children.sh"
+# shellcheck source-path=SCRIPTDIR/.. source=tools/xvfb.sh disable=SC1091
+. "$here/tools/xvfb.sh"
+# shellcheck source-path=SCRIPTDIR source=mapwait.sh disable=SC1091
+. "$here/bench/mapwait.sh"
 # Figures are written and read with a decimal point whatever the locale: awk follows LC_NUMERIC.
 awk() { LC_ALL=C command awk "$@"; }
 build=$here/build
@@ -58,31 +60,10 @@ fi
 tmp=$(mktemp -d)
 # shellcheck disable=SC2016 # expanded at the end
 at_exit 'rm -rf "$tmp"'
-# A display of our own: the server picks a free number itself (-displayfd), so runs started at
-# the same time by others never share it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 1 200); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$tmp/display" ]; then
-  echo "bench/run.sh: Xvfb did not start" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -1 "$tmp/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-openbox >/dev/null 2>&1 &
-wmpid=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xsetroot -solid "#3050a0" 2>/dev/null || true
-# A window mapped in the first moments after openbox owns the screen was now and then never
-# reported mapped to mapwait (cause not traced); a second's wait before the first program keeps
-# the first measurement.
-interruptible sleep 1
+# A display of our own, openbox on it (tools/xvfb.sh).
+xvfb_start || { echo "bench/run.sh: Xvfb did not start" >&2; exit 1; }
+wm_start openbox || { echo "bench/run.sh: openbox did not start" >&2; exit 1; }
+xpid=$xvfb_pid wmpid=$wm_pid
 cmpid=""
 case "$compositor" in
   "") ;;
@@ -98,15 +79,7 @@ if [ -n "$cmpid" ]; then
   done
 fi
 
-# Nanoseconds a process has run on a CPU, all its threads (the scheduler's own count, not the
-# 10 ms clock ticks of /proc/PID/stat, which at these shares would round away most of it).
-cpu_ns() {
-  local t=0 a
-  for f in /proc/"$1"/task/*/schedstat; do
-    read -r a _ <"$f" 2>/dev/null && t=$((t + a))
-  done
-  echo "$t"
-}
+# CPU time: cpu_ns PID (tools/xvfb.sh), nanoseconds.
 now_ns() { date +%s%N; }
 # CPU % of one core between two counts over a wall time, all in nanoseconds.
 pct() { awk -v a="$1" -v b="$2" -v ns="$3" 'BEGIN {printf "%.3f", (b - a) / ns * 100}'; }
@@ -125,7 +98,7 @@ measure() {
     left=$((left - step))
     if [ -n "$pieces" ] && [ "$step" = 5 ]; then
       p1=$(cpu_ns "$1"); pt1=$(now_ns)
-      echo "$(pct "$p0" "$p1" $((pt1 - pt0)))" >>"$pieces"
+      printf '%s\n' "$(pct "$p0" "$p1" $((pt1 - pt0)))" >>"$pieces"
       p0=$p1; pt0=$pt1
     fi
   done
@@ -152,16 +125,12 @@ measure_into() {
 # the cursor blinking; the ticker's 5-second pieces of the glide go to $tmp/pieces, those of the
 # long text (hirfut_long, bench_glide) to $tmp/pieces_long.
 run() {
-  local name=$1 prog=$2 out="$tmp/map.$RANDOM" pid="" mapped="" i
+  local name=$1 prog=$2 out="$tmp/map.$RANDOM" pid="" mapped=""
   shift 2
   "$build/bench/mapwait" "$out" "$prog" "$@" >/dev/null 2>&1 &
   local mw=$!
-  for i in $(seq 1 400); do
-    pid=$(awk '$1 == "pid" {print $2}' "$out" 2>/dev/null)
-    mapped=$(awk '$1 == "mapped_ms" {print $2}' "$out" 2>/dev/null)
-    [ -n "$mapped" ] && break
-    sleep 0.025
-  done
+  mapwait_read "$out" 10
+  pid=$map_pid mapped=$map_ms
   if [ -z "$mapped" ]; then
     echo "$name: no window appeared" >&2
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
@@ -212,7 +181,7 @@ run() {
 # with the keyboard. Appends "gtk_ticker cpu xcpu ccpu wcpu" to the rows.
 run_gtk() {
   command -v tickr >/dev/null || return 0
-  local home="$tmp/tickr-home" pid w n i up=""
+  local home="$tmp/tickr-home" pid w n up=""
   mkdir -p "$home"
   # Tickr stops its text while the pointer rests on its bar, along the top of the screen.
   xdotool mousemove 640 900 2>/dev/null
@@ -224,7 +193,7 @@ run_gtk() {
 FEED
   HOME="$home" tickr -delay=50 -shiftsize=5 "$tmp/feed.xml" >/dev/null 2>&1 &
   pid=$!
-  for i in $(seq 1 40); do
+  for _ in $(seq 1 40); do
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
       n=$(xdotool getwindowname "$w" 2>/dev/null)
       case "$n" in
@@ -252,9 +221,9 @@ FEED
 }
 
 echo "Hírfutár benchmark: ${seconds} s per window, ${repeats} repeats, Xvfb + openbox${compositor:+ + $compositor} on $DISPLAY"
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(cpu_count) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 command -v tickr >/dev/null || echo "(tickr is not installed: no GTK ticker to compare with; apt-get install tickr)"
-for r in $(seq 1 "$repeats"); do
+for _ in $(seq 1 "$repeats"); do
   run xlib_floor "$build/bench/xlib_floor"
   run qt_floor "$build/bench/qt_floor"
   run_gtk
@@ -277,14 +246,10 @@ ghost_lines() {
   "$build/bench/ghost" --window "$win" "$@" | sed -n "$script"
 }
 run_ghost() {
-  local pid win i
+  local pid win
   "$build/bench/bench_glide" --color ff0000 --no-focus >/dev/null 2>&1 &
   pid=$!
-  for i in $(seq 1 100); do
-    win=$(ticker_window "$pid")
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
+  win=$(wait_window "$pid" 10) || win=""
   if [ -z "$win" ]; then
     echo "ghost: the ticker showed no window" >&2
     kill "$pid" 2>/dev/null

@@ -14,11 +14,11 @@
 # callgrind does not see; give it 30 s or more, the shares are small.
 # KEEP=PREFIX keeps the callgrind files as PREFIX.CASE (the program), PREFIX.CASE.xserver and
 # PREFIX.CASE.wm, for callgrind_annotate.
-# Whatever it started is ended when it ends, is interrupted or fails (tools/children.sh).
+# Whatever it started is ended when it ends, is interrupted or fails (tools/xvfb.sh).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source-path=SCRIPTDIR/.. source=tools/children.sh disable=SC1091
-. "$here/tools/children.sh"
+# shellcheck source-path=SCRIPTDIR/.. source=tools/xvfb.sh disable=SC1091
+. "$here/tools/xvfb.sh"
 # Figures are printed with a decimal point whatever the locale: awk follows LC_NUMERIC.
 awk() { LC_ALL=C command awk "$@"; }
 mode=callgrind
@@ -57,49 +57,27 @@ under() {
   fi
 }
 
-# A display of our own; the server picks a free number itself (-displayfd).
-under xserver Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-  3>"$tmp/display" >"$tmp/log.xserver" 2>&1 &
-xpid=$!
-for _ in $(seq 1 600); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.05
-done
-[ -s "$tmp/display" ] || { echo "bench/standing.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$tmp/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-under wm openbox >"$tmp/log.wm" 2>&1 &
-wmpid=$!
-for _ in $(seq 1 600); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xsetroot -solid "#3050a0" 2>/dev/null || true
+# A display of our own with openbox (tools/xvfb.sh), each under callgrind unless --cpu, their
+# output $tmp/cg.xserver and $tmp/cg.wm.
+if [ "$mode" != cpu ]; then
+  xvfb_wrap=(valgrind --tool=callgrind --callgrind-out-file="$tmp/cg.xserver")
+  wm_wrap=(valgrind --tool=callgrind --callgrind-out-file="$tmp/cg.wm")
+fi
+xvfb_start || { echo "bench/standing.sh: Xvfb did not start" >&2; exit 1; }
+wm_start openbox "$tmp/log.wm" || { echo "bench/standing.sh: openbox did not start" >&2; exit 1; }
+xpid=$xvfb_pid wmpid=$wm_pid
 # The pointer off the window from the start: resting on it, it brings up a hint, a second
 # window of the program's that the search for its window below could find instead.
 xdotool mousemove 0 0
 
-# Nanoseconds a process has run on a CPU, all its threads.
-cpu_ns() {
-  local t=0 a
-  for f in /proc/"$1"/task/*/schedstat; do
-    read -r a _ <"$f" 2>/dev/null && t=$((t + a))
-  done
-  echo "$t"
-}
+# CPU time: cpu_ns PID (tools/xvfb.sh), nanoseconds.
 now_ns() { date +%s%N; }
 
 # start NAME: the program, its window in $win.
 start() {
   under "$1" "$program" >"$tmp/log.$1" 2>&1 &
   vg=$!
-  win=""
-  for _ in $(seq 1 600); do
-    win=$(xdotool search --onlyvisible --pid "$vg" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { echo "bench/standing.sh: no window" >&2; cat "$tmp/log.$1" >&2; exit 1; }
+  win=$(wait_window "$vg") || { echo "bench/standing.sh: no window" >&2; cat "$tmp/log.$1" >&2; exit 1; }
   interruptible sleep 3
 }
 # measure CASE: one case of $seconds.

@@ -22,18 +22,16 @@ at_exit 'rm -rf "$tmp"'
 cat >"$tmp/inner.sh" <<'INNER'
 set -uo pipefail
 build=$1 tmp=$2 n=$3 program=$4
+# mapwait_read, from bench/mapwait.sh.
+. "$5"
 # One start: "map_ms peak_kb"; with a wrapper (valgrind) in $5..., only waits.
 one() {
   local out="$tmp/map.$RANDOM" pid="" mapped="" prog=$1
   shift
   "$build/bench/mapwait" "$out" "$@" "$prog" >/dev/null 2>&1 &
   local mw=$!
-  for _ in $(seq 1 2400); do
-    pid=$(awk '$1 == "pid" {print $2}' "$out" 2>/dev/null)
-    mapped=$(awk '$1 == "mapped_ms" {print $2}' "$out" 2>/dev/null)
-    [ -n "$mapped" ] && break
-    sleep 0.025
-  done
+  mapwait_read "$out" 60
+  pid=$map_pid mapped=$map_ms
   # Under callgrind: the counts up to the map go to a file of their own (OUT.1).
   [ $# -gt 0 ] && [ -n "$pid" ] && callgrind_control -d "$pid" >/dev/null 2>&1
   sleep 1
@@ -54,7 +52,7 @@ if command -v valgrind >/dev/null; then
 fi
 exit 0
 INNER
-interruptible bash "$here/tools/xvfb-run.sh" bash "$tmp/inner.sh" "$build" "$tmp" "$n" "$program" || exit 1
+interruptible bash "$here/tools/xvfb-run.sh" bash "$tmp/inner.sh" "$build" "$tmp" "$n" "$program" "$here/bench/mapwait.sh" || exit 1
 for name in qt_floor hirfut; do
   atmap=$(awk '/^(summary|totals):/ {print $2; exit}' "$tmp/cg.$name.1" 2>/dev/null)
   after=$(awk '/^(summary|totals):/ {print $2; exit}' "$tmp/cg.$name" 2>/dev/null)

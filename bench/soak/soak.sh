@@ -30,8 +30,10 @@ if [ "${HIRFUT_SOAK_INNER:-}" != 1 ]; then
     command -v "$tool" >/dev/null || { echo "soak: $tool is missing (tools/packages-run.txt)" >&2; exit 2; }
   done
   [ -x "$program" ] || { echo "soak: no program at $program (build first)" >&2; exit 2; }
+  short=()
+  [ "$sample" = 10 ] && short=(--short)
   HIRFUT_SOAK_INNER=1 HIRFUT_SOAK_SECONDS=$seconds exec bash "$here/tools/xvfb-run.sh" \
-    bash "$0" $([ "$sample" = 10 ] && echo --short) "$program"
+    bash "$0" "${short[@]}" "$program"
 fi
 
 # --- on the virtual display from here on ---
@@ -69,6 +71,7 @@ xdotool key --clearmodifiers shift+Tab shift+Tab shift+Tab
 texts=("Hirfutar" "Ebreszto!  Meg ora van!" "Rovid" "Ez egy hosszabb szoveg, ami lassan vegiguszik az ablakon"
        "&Gyorsan" "Arvizturo tukorfurogep" "x" "A hir: minden rendben van, a gep fut tovabb.")
 cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$pid/stat"; }
+# shellcheck disable=SC2317 # called in the sampling loop below
 mem() { awk '/^VmHWM|^VmRSS/ { printf "%s %s kB  ", $1, $2 }' "/proc/$pid/status"; }
 
 if [ "$every" -gt 0 ]; then

@@ -1,15 +1,17 @@
 #pragma once
 // Helpers for tests that run a real ticker window on the virtual X display that
 // tools/xvfb-run.sh starts: openbox as window manager, a 1280 x 1024 screen, a solid blue desktop.
-// Spin and WaitUntil, which run the event loop as the program does, come from tests/fixture.h.
+// Spin and WaitUntil, which run the event loop as the program does, come from tests/fixture.h;
+// running the X tools, reading geometry, clicking and pixel counts from tests/harness.
 
 #include "tests/fixture.h"
+#include "tests/harness/harness.h"
+#include "tests/harness/pixels.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -22,6 +24,12 @@ namespace desktop {
 
 using ::Spin;
 using ::WaitUntil;
+using harness::Click;
+using harness::ReadGeometry;
+using harness::Run;
+using harness::RunHandlingEvents;
+using harness::Xdo;
+using harness::XGeometry;
 
 // The desktop colour tools/xvfb-run.sh gives the root window.
 inline constexpr QRgb kBlue = 0x3050a0;
@@ -46,23 +54,29 @@ inline QPoint OnScreen(const TForm& form, QPoint clientPoint) {
 
 // How many pixels of a screen rectangle show the desktop's blue.
 inline int CountBlue(const QImage& shot, const QRect& rect) {
-  int n = 0;
-  const QRect r = rect.intersected(shot.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += IsBlue(shot.pixel(x, y)) ? 1 : 0;
-  return n;
+  return int(pixels::Count(shot, rect, [](QRgb c, int, int) { return IsBlue(c); }));
 }
 // How many pixels of a screen rectangle are dark, as text is.
 inline int CountDark(const QImage& shot, const QRect& rect) {
-  int n = 0;
-  const QRect r = rect.intersected(shot.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += qGray(shot.pixel(x, y)) < 80 ? 1 : 0;
-  return n;
+  return int(pixels::Count(shot, rect, [](QRgb c, int, int) { return pixels::Dark(c); }));
 }
 inline int Area(const QRect& r) {
   return r.width() * r.height();
 }
+
+// Counts the colour dialogs the program opens, each answered as if cancelled: Start() in a test's
+// init, Stop() in its cleanup.
+struct ColourDialogs {
+  int asked = 0;
+  void Start() {
+    asked = 0;
+    TColorDialog::TestAnswer = [this](TColor) { return ++asked, std::nullopt; };
+  }
+  void Stop() {
+    TColorDialog::TestAnswer = nullptr;
+    asked = 0;
+  }
+};
 
 // Parks the pointer on the bare desktop, away from the window.
 inline void PointerAway() {
@@ -93,21 +107,6 @@ inline std::unique_ptr<TForm1> ShowForm(bool ticking = false) {
   if (!QTest::qWaitForWindowActive(window)) qWarning("the ticker window did not become active");
   Spin(50);
   return form;
-}
-
-// Runs a command of the X tools (xdotool, xwininfo, xprop); its standard output, or a null
-// value when it fails.
-inline std::optional<QString> Run(const QString& program, const QStringList& args,
-                                  int timeoutMs = 5000) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit ||
-      p.exitCode() != 0) {
-    qWarning("%s failed: %s %s", qPrintable(program), qPrintable(p.errorString()),
-             p.readAllStandardError().constData());
-    return std::nullopt;
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace desktop

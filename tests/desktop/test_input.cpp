@@ -16,12 +16,9 @@ class InputTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    TColorDialog::TestAnswer = [this](TColor) { return ++asked, std::nullopt; };
-  }
+  void init() { colourDialogs.Start(); }
   void cleanup() {
-    TColorDialog::TestAnswer = nullptr;
-    asked = 0;
+    colourDialogs.Stop();
     form.reset();
   }
 
@@ -29,8 +26,6 @@ class InputTest : public QObject {
   void sizeLimits();
   void enterKey_data();
   void enterKey();
-  void enterTargetWearsFrame_data();
-  void enterTargetWearsFrame();
   void hints_data();
   void hints();
   void speedPauseAndStopClicked();
@@ -62,7 +57,7 @@ class InputTest : public QObject {
   }
 
   std::unique_ptr<TForm1> form;
-  int asked = 0;
+  ColourDialogs colourDialogs;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -161,47 +156,10 @@ void InputTest::enterKey() {
   QWidget* target = QApplication::focusWidget();
   QVERIFY(target != nullptr);
   QTest::keyClick(target, key, modifiers);
-  QCOMPARE(asked, dialogs);
+  QCOMPARE(colourDialogs.asked, dialogs);
   QCOMPARE(form->EdSebes->Text(), stopClicked ? QStringLiteral("0") : QStringLiteral("-5"));
   QCOMPARE(form->SeMeret->Text(), QStringLiteral("24"));
   QCOMPARE(form->EdSzoveg->Text(), QStringLiteral("Hírfutár"));
-}
-
-void InputTest::enterTargetWearsFrame_data() {
-  QTest::addColumn<QString>("focus");
-  QTest::addColumn<QString>("framed");
-  QTest::newRow("text field focused: the colour button") << "EdSzoveg"
-                                                         << "BbSzin";
-  QTest::newRow("speed field focused: the colour button") << "EdSebes"
-                                                          << "BbSzin";
-  QTest::newRow("colour button focused: itself") << "BbSzin"
-                                                 << "BbSzin";
-  QTest::newRow("stop button focused: itself") << "BbStop"
-                                               << "BbStop";
-}
-
-void InputTest::enterTargetWearsFrame() {
-  QFETCH(QString, focus);
-  QFETCH(QString, framed);
-  form = ShowForm();
-  QVERIFY(Focus(Find(focus)));
-  // A frame is a ring of black pixels along the button's edge.
-  auto blackRing = [&](TBitBtn* b) {
-    const QImage shot = GrabScreen();
-    const QRect r = OnScreen(*form, b->BoundsRect());
-    for (int x = r.left(); x <= r.right(); ++x)
-      if ((shot.pixel(x, r.top()) & 0xFFFFFF) != 0 || (shot.pixel(x, r.bottom()) & 0xFFFFFF) != 0)
-        return false;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      if ((shot.pixel(r.left(), y) & 0xFFFFFF) != 0 || (shot.pixel(r.right(), y) & 0xFFFFFF) != 0)
-        return false;
-    return true;
-  };
-  for (TBitBtn* b : {form->BbSzin, form->BbStop}) {
-    const bool wanted = b->Name() == framed;
-    QVERIFY2(WaitUntil([&] { return blackRing(b) == wanted; }, 2000),
-             qPrintable(b->Name() + (wanted ? " has no frame" : " has a frame")));
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

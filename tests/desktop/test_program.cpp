@@ -80,11 +80,7 @@ void ProgramTest::initTestCase() {
 }
 
 void ProgramTest::cleanupTestCase() {
-  if (program.state() != QProcess::NotRunning) {
-    program.terminate();
-    if (!program.waitForFinished(3000)) program.kill();
-    program.waitForFinished(3000);
-  }
+  harness::Stop(program, 3000);
 }
 
 void ProgramTest::windowIsCentredWithItsFrame() {

@@ -222,14 +222,8 @@ void WindowTest::pointerPassesThroughHoles() {
   qApp->installEventFilter(&counter);
   const QPoint hole = OnScreen(*form, QPoint(300, 160));
   const QPoint stop = OnScreen(*form, QPoint(90, 42));
-  auto click = [](QPoint p) {
-    return Run(QStringLiteral("xdotool"),
-               {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                QStringLiteral("click"), QStringLiteral("1")})
-        .has_value();
-  };
-  QVERIFY2(click(hole), "xdotool failed");
-  QVERIFY(click(stop));
+  QVERIFY2(Click(hole), "xdotool failed");
+  QVERIFY(Click(stop));
   // The stop button's click, which comes on the release, is the last event of the two clicks.
   QVERIFY(WaitUntil([&] { return form->EdSebes->Text() == QLatin1String("0"); }));
   qApp->removeEventFilter(&counter);

@@ -2,6 +2,7 @@
 // piece by piece, which must always equal the shape of the whole window drawn afresh.
 #include "forms/forms.h"
 #include "forms/seethrough.h"
+#include "tests/harness/harness.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -46,12 +47,7 @@ int Area(const QRegion& region) {
 }
 
 // Lets every pending repaint and shape update run.
-void Settle() {
-  for (int i = 0; i < 4; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
+using harness::Settle;
 
 }  // namespace
 

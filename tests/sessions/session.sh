@@ -5,7 +5,7 @@
 # every hole shows the magenta exactly, no pixel is near the key colour, the text glides and is
 # smoothed, a click on a free spot inside the settings frame stays with the window, one on a hole
 # reaches the window below, and closing the window ends the program with status 0.
-#   session.sh DESKTOP PROGRAM TARGET LOOK SCREENGRAB CMOWNER
+#   session.sh DESKTOP PROGRAM TARGET PIXELS SCREENGRAB CMOWNER (PIXELS: tests/harness/pixels_tool.cpp)
 # DESKTOP: mutter-x11, kwin-x11, xfwm4 (on Xvfb); sway, kwin-wayland, gnome-wayland (headless
 # Wayland, the program on Qt's Wayland platform); sway-xwayland, kwin-xwayland, gnome-xwayland
 # (the same with XWayland on, the program choosing its platform itself).
@@ -15,7 +15,7 @@
 # HIRFUT_SESSION_RUN="COMMAND" runs COMMAND on the desktop (over the window below, with the
 # functions shot FILE and click X Y) in place of the program's run, for looking by hand.
 set -u
-desktop=$1 program=$2 target=$3 look=$4 screengrab=$5 cmowner=$6
+desktop=$1 program=$2 target=$3 pixels=$4 screengrab=$5 cmowner=$6
 here=$(cd "$(dirname "$0")" && pwd)
 out=${HIRFUT_SESSIONS_OUT:-$PWD}/$desktop
 backdrop=ff00ff
@@ -66,7 +66,11 @@ done
 case "$desktop" in
   kwin-* | gnome-*) /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip "python3-dbus is not installed" ;;
 esac
-[ "$kind" = x11 ] && { command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v wmctrl >/dev/null || skip "Xvfb, xdotool or wmctrl is not installed"; }
+if [ "$kind" = x11 ]; then
+  for c in Xvfb xdotool wmctrl xmessage; do
+    command -v "$c" >/dev/null || skip "$c is not installed"
+  done
+fi
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 || [ "$kind" = x11 ] ||
   skip "Qt's Wayland platform (qt6-wayland) is not installed"
 
@@ -86,7 +90,7 @@ else
 fi
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-mkdir -p "$HOME" "$XDG_DATA_HOME/applications" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE XDG_CURRENT_DESKTOP SESSION_MANAGER
 # What the session's D-Bus started for the desktop outlives it: every process of this run
 # carries the run's folder in its environment. end_marked [SIGNAL] ends them.
@@ -120,28 +124,17 @@ if [ -z "${HIRFUT_SESSION_BUS:-}" ]; then
   exit $status
 fi
 
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-  sleep 0.3
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  end_marked TERM
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# This stage starts the desktop and the programs: all are ended when it ends, fails or is
+# interrupted (tools/xvfb.sh, tools/children.sh), then what the desktop's D-Bus started.
+# shellcheck source-path=SCRIPTDIR/../.. source=tools/xvfb.sh disable=SC1091
+. "$here/../../tools/xvfb.sh"
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'end_marked TERM; rm -rf "$work"'
 wmlog=$out/desktop.log
 
 # --- Starting the desktop --------------------------------------------------------------------
 start_xvfb() {
-  local numfile=$work/display
-  Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for 10 test -s "$numfile" || skip "Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$numfile")
+  xvfb_start "${width}x${height}" || skip "Xvfb did not start"
   # The services the desktop has D-Bus start (KDE's, Xfce's settings) want the display too.
   dbus-update-activation-environment DISPLAY XDG_SESSION_TYPE=x11 >/dev/null 2>&1
 }
@@ -157,11 +150,11 @@ start_x11_desktop() {
     xfwm4) xfwm4 --compositor=on >"$wmlog" 2>&1 & ;;
   esac
   wm=$!
-  pids+=($wm)
   wait_for 120 wm_ready || {
     alive $wm || skip "$need ended at start: $(grep -v '^$' "$wmlog" | tail -1)"
     skip "$need did not take the screen with a compositing manager within 120 s"
   }
+  wm_frames "$wm" || skip "$need framed no window within a minute"
 }
 start_sway() {
   local xw=disable
@@ -176,21 +169,25 @@ CONF
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway --config "$work/sway.conf" >"$wmlog" 2>&1 &
   wm=$!
-  pids+=($wm)
   wait_for 120 sh -c "ls '$XDG_RUNTIME_DIR'/wayland-* | grep -v lock" ||
     skip "sway did not start: $(grep -v '^$' "$wmlog" | tail -1)"
-  export WAYLAND_DISPLAY=$(basename "$(ls "$XDG_RUNTIME_DIR"/wayland-* | grep -v lock | head -1)")
-  export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.* | head -1)
+  local f
+  for f in "$XDG_RUNTIME_DIR"/wayland-*; do
+    case "$f" in *.lock) ;; *) WAYLAND_DISPLAY=${f##*/}; break ;; esac
+  done
+  for f in "$XDG_RUNTIME_DIR"/sway-ipc.*; do SWAYSOCK=$f; break; done
+  export WAYLAND_DISPLAY SWAYSOCK
   if [ "$xw" = enable ]; then
     swaymsg exec "printenv DISPLAY > $work/display" >/dev/null
     wait_for 60 test -s "$work/display" || skip "sway gave no X display"
-    export DISPLAY=$(cat "$work/display")
+    DISPLAY=$(cat "$work/display")
+    export DISPLAY
   fi
 }
 start_kwin_wayland() {
   # The packaged binary carries a file capability that a container may refuse; a copy has none.
   cp /usr/bin/kwin_wayland "$work/kwin_wayland"
-  local args=(--virtual --width $width --height $height --socket wayland-hirfut)
+  local args=(--virtual --width "$width" --height "$height" --socket wayland-hirfut)
   # With XWayland, KWin starts a program of ours that tells which X display it got.
   if [ "$desktop" = kwin-xwayland ]; then
     printf '#!/bin/sh\nprintenv DISPLAY > %s/display\n' "$work" >"$work/tell-display"
@@ -200,7 +197,6 @@ start_kwin_wayland() {
   KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
     QT_QPA_PLATFORM=wayland-org.kde.kwin.qpa "$work/kwin_wayland" "${args[@]}" >"$wmlog" 2>&1 &
   wm=$!
-  pids+=($wm)
   wait_for 120 test -S "$XDG_RUNTIME_DIR/wayland-hirfut" ||
     skip "kwin_wayland did not start: $(grep -v '^$' "$wmlog" | tail -1)"
   export WAYLAND_DISPLAY=wayland-hirfut
@@ -209,21 +205,20 @@ start_kwin_wayland() {
     skip "kwin_wayland offers no screenshots on D-Bus"
   if [ "$desktop" = kwin-xwayland ]; then
     wait_for 60 test -s "$work/display" || skip "kwin_wayland started no XWayland"
-    export DISPLAY=$(cat "$work/display")
+    DISPLAY=$(cat "$work/display")
+    export DISPLAY
   fi
 }
 start_gnome() {
   # GNOME wants a system bus: a private one.
   dbus-daemon --config-file=/usr/share/dbus-1/session.conf --address="unix:path=$work/system_bus" \
     --nofork --nopidfile >/dev/null 2>&1 &
-  pids+=($!)
   export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus
   wait_for 10 test -S "$work/system_bus" || skip "no private system bus"
-  local args=(--wayland --headless --virtual-monitor ${width}x${height} --wayland-display wayland-hirfut)
+  local args=(--wayland --headless --virtual-monitor "${width}x${height}" --wayland-display wayland-hirfut)
   [ "$desktop" = gnome-wayland ] && args+=(--no-x11)
   XDG_SESSION_TYPE=wayland gnome-shell "${args[@]}" >"$wmlog" 2>&1 &
   wm=$!
-  pids+=($wm)
   wait_for 240 /usr/bin/python3 "$here/gnome.py" ready || {
     alive $wm || skip "gnome-shell ended at start: $(grep -v '^$' "$wmlog" | tail -1)"
     skip "gnome-shell did not come up within 240 s"
@@ -234,10 +229,12 @@ start_gnome() {
   wait_for 60 /usr/bin/python3 "$here/gnome.py" overview-off || skip "gnome-shell stays in its overview"
   if [ "$desktop" = gnome-xwayland ]; then
     wait_for 120 grep -q 'Using public X11 display' "$wmlog" || skip "gnome-shell started no XWayland"
-    export DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$wmlog" | head -1)
+    DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$wmlog" | head -1)
+    export DISPLAY
     # Its XWayland wants the key it gave the programs it starts.
-    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
-    [ -n "$XAUTHORITY" ] || skip "gnome-shell gave its XWayland no key"
+    local keys=("$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*)
+    XAUTHORITY=${keys[0]}
+    [ -f "$XAUTHORITY" ] || skip "gnome-shell gave its XWayland no key"
     export XAUTHORITY
   fi
 }
@@ -295,7 +292,7 @@ find_x_window() {
   extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
   [ -n "$extents" ] || return 1
   IFS=, read -r _ _ top _ <<<"$extents"
-  eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print "cx="$NF} /Absolute upper-left Y/{print "cy="$NF} /Width:/{print "cw="$NF} /Height:/{print "ch="$NF}')"
+  read -r cx cy cw ch < <(window_geometry "$win")
   return 0
 }
 find_wayland_window() {
@@ -307,23 +304,30 @@ import json, sys
 def walk(n):
     if n.get("name") == "Hírfutár" and n.get("pid"):
         r, w = n["rect"], n["window_rect"]
-        print("cx=%d cy=%d cw=%d ch=%d top=%d" % (r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"], w["y"] + n["deco_rect"]["height"]))
+        print("%d %d %d %d %d" % (r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"], w["y"] + n["deco_rect"]["height"]))
         sys.exit(0)
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)
 walk(json.load(sys.stdin))
 sys.exit(1)') || return 1
-      eval "$found" ;;
+      read -r cx cy cw ch top <<<"$found" ;;
     *)
       # Found by its settings panel; the window is the program's own size, the title bar above.
       # (GNOME goes back to its overview once it has started up.)
       case "$desktop" in gnome-*) /usr/bin/python3 "$here/gnome.py" overview-off >/dev/null 2>&1 ;; esac
       shot "$work/find.png" || return 1
       local found
-      found=$("$look" find "$work/find.png") || return 1
-      eval "$found"
-      cx=$x cy=$y cw=418 ch=249 top=20 ;;
+      found=$("$pixels" find "$work/find.png") || return 1
+      IFS=' =' read -r _ cx _ cy <<<"$found"
+      cw=418 ch=249 top=20 ;;
   esac
+}
+
+# check SHOT: the figures of the client area in SHOT (pixels check), in its fixed order, into exact
+# total near blended flat title holex holey.
+check() {
+  IFS=' =' read -r _ exact _ total _ near _ blended _ flat _ title _ holex _ holey < <(
+    "$pixels" check "$1" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")
 }
 
 # --- The run -----------------------------------------------------------------------------------
@@ -340,12 +344,11 @@ targetenv=()
 [ "$kind" = wayland ] && targetenv=(QT_QPA_PLATFORM=wayland)
 case "$desktop" in sway*) targetenv+=(HIRFUT_TARGET_TILED=1) ;; esac
 env "${targetenv[@]}" "$target" $backdrop >"$out/target.out" 2>"$out/target.err" &
-pids+=($!)
 wait_for 10 grep -q shown "$out/target.out" || fail "the window below did not show: $(head -3 "$out/target.err")"
 sleep 1
 # For looking into a desktop by hand: a command run there in place of the program's run.
 if [ -n "${HIRFUT_SESSION_RUN:-}" ]; then
-  export desktop kind here out screengrab look width height
+  export desktop kind here out screengrab pixels width height
   export -f shot click wait_for
   bash -c "$HIRFUT_SESSION_RUN"
   exit $?
@@ -362,7 +365,6 @@ case "$desktop" in sway | kwin-wayland | gnome-wayland) progenv=(QT_QPA_PLATFORM
 [ "$kind" = wayland ] && progenv+=(WAYLAND_DEBUG=client)
 env "${progenv[@]}" "$program" >"$out/program.out" 2>"$out/program.err" &
 hirfut=$!
-pids+=($hirfut)
 wait_for 60 find_window || fail "the window did not show (or has no frame extents)"
 echo "client area ${cw}x${ch} at $cx,$cy, frame top $top"
 # Let it settle: the first glide steps, the compositor's first frames, the fit to the frame. On a
@@ -373,7 +375,7 @@ placed=""
 for _ in $(seq 1 30); do
   find_window || true
   shot "$out/1.png" || fail "no screenshot"
-  eval "$("$look" check "$out/1.png" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")"
+  check "$out/1.png"
   if [ $((exact * 100)) -lt $((total * 99)) ] && [ "$placed" = "$cx,$cy,$cw,$ch,$top" ]; then break; fi
   placed="$cx,$cy,$cw,$ch,$top"
   sleep 0.5
@@ -383,11 +385,11 @@ sleep 1.2
 shot "$out/2.png" || fail "no second screenshot"
 alive $hirfut || fail "the program ended: $(head -3 "$out/program.err")"
 # The window with its frame and a little of the desktop round it (the README's pictures).
-"$look" crop "$out/1.png" $((cx - 16)) $((cy - top - 16)) $((cw + 32)) $((ch + top + 32)) "$out/window.png"
+"$pixels" crop "$out/1.png" $((cx - 16)) $((cy - top - 16)) $((cw + 32)) $((ch + top + 32)) "$out/window.png"
 
-eval "$("$look" check "$out/1.png" $backdrop "$cx" "$cy" "$cw" "$ch" "$top")"
+check "$out/1.png"
 echo "figures: exact=$exact total=$total near=$near blended=$blended flat=$flat title=$title‰"
-eval "$("$look" diff "$out/1.png" "$out/2.png" "$cx" "$cy" "$cw" "$ch")"
+IFS='=' read -r _ changed < <("$pixels" diff "$out/1.png" "$out/2.png" "$cx" "$cy" "$cw" "$ch")
 problems=()
 [ "$top" -gt 0 ] || problems+=("no frame: the frame extents are 0")
 [ "$title" -ge 800 ] || problems+=("no title bar above the window ($title‰ of it is not the backdrop)")

@@ -4,6 +4,8 @@
 // On X it is a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP): every window manager keeps it at the
 // bottom without a frame. On Wayland it is a full-screen window; the program's window comes later
 // and opens above it.
+#include "tests/harness/xcb.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -38,13 +40,7 @@ class Target : public QWidget {
   QColor colour_;
 };
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-  const xcb_atom_t atom = r != nullptr ? r->atom : XCB_NONE;
-  free(r);
-  return atom;
-}
+using xcb::Atom;
 
 }  // namespace
 

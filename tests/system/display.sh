@@ -3,9 +3,10 @@
 # platform Qt does not know: one line naming the display (or the platform) on standard error, exit
 # status 1, no core dump.
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
 program=$1
-cd "$XDG_RUNTIME_DIR"
+cd "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 ulimit -c unlimited 2>/dev/null
 check() {  # name expected-text env...
   local name=$1 expected=$2

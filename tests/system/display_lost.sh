@@ -2,9 +2,10 @@
 # The display goes away while the ticker runs: the program ends within seconds with a message
 # and a non-zero status (not a signal), rather than hanging or crashing. Run on xvfb-run.sh.
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
 program=$1
-cd "$XDG_RUNTIME_DIR"
+cd "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 "$program" 2>err &
 pid=$!
 wait_window "$pid" >/dev/null || fail "the window never showed"
@@ -19,11 +20,7 @@ if [ -z "$server" ]; then
 fi
 [ -n "$server" ] || fail "no X server found for $DISPLAY"
 kill "$server"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-if kill -0 "$pid" 2>/dev/null; then
+if ! wait_gone "$pid" 5; then
   kill -9 "$pid"
   fail "still running 5 s after the display went away"
 fi

@@ -121,8 +121,8 @@ check "xvfb-run.sh, the window manager fails" - 1 - \
 # program and waits (no window comes), cmowner says the compositor is there.
 tree=$work/tree
 mkdir -p "$tree/bench" "$tree/tools" "$tree/build/bench" "$tree/build/tools"
-cp "$source_dir/bench/run.sh" "$source_dir/bench/standing.sh" "$tree/bench/"
-cp "$source_dir/tools/children.sh" "$tree/tools/"
+cp "$source_dir/bench/run.sh" "$source_dir/bench/standing.sh" "$source_dir/bench/mapwait.sh" "$tree/bench/"
+cp "$source_dir/tools/children.sh" "$source_dir/tools/xvfb.sh" "$tree/tools/"
 # shellcheck disable=SC2016 # the stand-in's own
 printf '#!/bin/sh\necho "pid $$" >"$1"\nexec "%s" 1004\n' "$standin" >"$tree/build/bench/mapwait"
 printf '#!/bin/sh\necho owned\n' >"$tree/build/tools/cmowner"

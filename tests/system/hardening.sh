@@ -2,6 +2,7 @@
 # The program is built hardened: position-independent, with stack canaries, with checked libc
 # calls and a read-only relocation table bound at start-up.
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
 program=$1
 readelf -hW "$program" | grep -qE 'Type:[[:space:]]+DYN' || fail "not a position-independent executable"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # How the window looks on a desktop, from a grab of the whole screen (run on xvfb-run.sh; the
-# desktop is one solid colour): look.sh MODE PROGRAM IMAGECHECK SCREENGRAB
+# desktop is one solid colour): look.sh MODE PROGRAM PIXELS SCREENGRAB
 #   frame       openbox: the desktop shows through the client area, the frame stays
 #   no-wm       no window manager (xvfb-run.sh --no-wm): the same, without a frame
 #   compositor  openbox with xcompmgr compositing: the same as with openbox alone
 #   no-shape    an X server without SHAPE: the green background shows, nothing is reported
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
-mode=$1 program=$2 imagecheck=$3 screengrab=$4
-cd "$XDG_RUNTIME_DIR"
-xsetroot -solid "#3050a0" 2>/dev/null
+mode=$1 program=$2 pixels=$3 screengrab=$4
+cd "$XDG_RUNTIME_DIR" || fail "no runtime folder"
+xsetroot -solid "$xvfb_blue" 2>/dev/null
 if [ "$mode" = compositor ]; then
   xcompmgr >/dev/null 2>&1 &
   for _ in $(seq 1 100); do
@@ -21,18 +22,18 @@ fi
 "$program" 2>err &
 pid=$!
 win=$(wait_window "$pid") || fail "the window never showed"
-read -r x y w h < <(geometry "$win")
+read -r x y w h < <(window_geometry "$win")
 
 # Painting and the window's shape follow the first frames: look until the picture settles.
 verdict=""
 for _ in $(seq 1 50); do
   sleep 0.2
   "$screengrab" shot.png || fail "no screen grab"
-  counts=$("$imagecheck" shot.png "$x" "$y" "$w" "$h")
-  eval "$counts"
-  above=$("$imagecheck" shot.png "$x" $((y - 8)) "$w" 6)
-  desk_above=$(echo "$above" | sed -E 's/.*desktop=([0-9]+).*/\1/')
-  total_above=$(echo "$above" | sed -E 's/.*total=([0-9]+).*/\1/')
+  # The fields in their fixed order: key desktop other total.
+  counts=$("$pixels" area shot.png "$x" "$y" "$w" "$h")
+  IFS=' =' read -r _ key _ desktop _ other _ total <<<"$counts"
+  above=$("$pixels" area shot.png "$x" $((y - 8)) "$w" 6)
+  IFS=' =' read -r _ _ _ desk_above _ _ _ total_above <<<"$above"
   case $mode in
     no-shape)
       # The key colour fills most of the window; no holes.

@@ -5,12 +5,13 @@
 # nothing else does. The screen grab (tools/run.sh) leaves nothing either.
 # Run on xvfb-run.sh: runtime_dir.sh PROGRAM [SCREENGRAB]
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
 program=$1 screengrab=${2:-}
 work=$(mktemp -d)
 # shellcheck disable=SC2016 # expanded at the end
 at_exit 'rm -rf "$work"'
-cd "$work"
+cd "$work" || fail "no work folder"
 run() {  # name env...
   local name=$1
   shift
@@ -114,9 +115,9 @@ pid=$!
 wait_window "$pid" >/dev/null || fail "after the old folders: the window never showed; $(cat err)"
 kill "$pid"
 wait "$pid" 2>/dev/null
-left=$(cd "$tmp" && ls -A | sort | tr '\n' ' ')
+left=$(find "$tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')
 wanted=$(tr ' ' '\n' <<<"$stays" | sort | tr '\n' ' ')
 [ "$left" = "$wanted" ] || fail "old folders: left '$left', wanted '$wanted'"
-[ -e "$tmp/hirfut-runtime-$dead-Full12/kept" ] && [ -d "$work/target" ] ||
+{ [ -e "$tmp/hirfut-runtime-$dead-Full12/kept" ] && [ -d "$work/target" ]; } ||
   fail "old folders: a folder's file or a link's target went"
 echo "ok: an old folder of its own went${killed:+ (and $killed, left by a SIGKILL)}; $(wc -w <<<"$stays") others stayed"

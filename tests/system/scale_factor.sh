@@ -3,12 +3,13 @@
 # negative, not a number, too large for any window, or too large for the 1280 x 1024 screen of
 # xvfb-run.sh; one it can use shows the window. Run on xvfb-run.sh.
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
 program=$1
 work=$(mktemp -d)
 # shellcheck disable=SC2016 # expanded at the end
 at_exit 'rm -rf "$work"'
-cd "$work"
+cd "$work" || exit 1
 failures=0
 # value | what the message must say ("window" for a value that works)
 while IFS='|' read -r value expected; do

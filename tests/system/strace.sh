@@ -8,9 +8,10 @@
 # strace -f would wait for it). The case without a session bus names an address that cannot
 # start one instead.
 set -u
+# shellcheck source-path=SCRIPTDIR source=common.sh disable=SC1091
 . "$(dirname "$0")/common.sh"
 program=$1
-cd "$XDG_RUNTIME_DIR"
+cd "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 n=${DISPLAY#:}
 n=${n%%.*}
 x_socket="/tmp/.X11-unix/X$n"
@@ -36,22 +37,16 @@ trace() {  # name session-bus-socket (or "")
   kill "$pid"
   # strace -f follows every process the program started, and ends when the last one does: one
   # that outlives the program is a fault of its own, and must not hang the test.
-  for _ in $(seq 1 100); do
-    kill -0 "$tracer" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$tracer" 2>/dev/null; then
+  if ! wait_gone "$tracer" 10; then
     local left p
-    left=$(for p in $(awk '{print $1}' log | sort -un); do
+    local -a traced
+    mapfile -t traced < <(awk '{print $1}' log | sort -un)
+    left=$(for p in "${traced[@]}"; do
       [ "$p" != "$pid" ] && ps -o pid=,args= -p "$p" 2>/dev/null
     done)
     # They are the program's own, and go with it; then strace ends by itself.
-    for p in $(awk '{print $1}' log | sort -un); do kill "$p" 2>/dev/null; done
-    for _ in $(seq 1 50); do
-      kill -0 "$tracer" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -9 "$tracer" 2>/dev/null
+    for p in "${traced[@]}"; do kill "$p" 2>/dev/null; done
+    wait_gone "$tracer" 5 || kill -9 "$tracer" 2>/dev/null
     wait "$tracer"
     fail "$name: processes started under the program outlive it: $left"
   fi

@@ -85,7 +85,7 @@ PY
 ) || fail "cannot compare the desktop entry with the metainfo"
 [ -z "$agree" ] || fail "the desktop entry and the metainfo disagree:"$'\n'"$agree"
 for key in Name GenericName Comment Keywords; do
-  [ -n "$(key "$key\\[hu\\]")" ] || fail "the desktop entry has no $key[hu]"
+  [ -n "$(key "$key\\[hu\\]")" ] || fail "the desktop entry has no ${key}[hu]"
 done
 [ "$(key Keywords)" = "news;ticker;scrolling;text;marquee;" ] || fail "Keywords is '$(key Keywords)'"
 # The whole tree: the launchable's desktop entry and its icon must be where the metainfo says.

@@ -56,8 +56,8 @@ perl -MJSON::PP -ne '
     pkg-config --path "$m" 2>/dev/null || true
   done
   # What the compiler and the linker read in the suite's build.
-  find "$build" -path "$build/bench" -prune -o \( -name '*.o.d' -o -name link.txt \) -print |
-    xargs -r cat | tr ' \\' '\n\n' | sed -n 's/:$//; /^\/./p'
+  find "$build" -path "$build/bench" -prune -o \( -name '*.o.d' -o -name link.txt \) -print0 |
+    xargs -0 -r cat | tr '\\ ' '\n' | sed -n 's/:$//; /^\/./p'
 } | sort -u >"$work/read"
 grep -c . "$work/read" >/dev/null || fail "found no file that the build reads"
 

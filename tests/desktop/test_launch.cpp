@@ -4,6 +4,7 @@
 #include "forms/application.h"
 #include "forms/graphics.h"
 #include "forms/platform.h"
+#include "tests/harness/harness.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -20,43 +21,11 @@ namespace {
 
 const QString kTitle = QStringLiteral("Hírfutár");
 
-// Runs an X tool and returns what it printed, empty when it failed.
-QString Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int Field(const QString& text, const QString& label) {
-  const auto m = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(text);
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-struct Window {
-  QRect inner;     // the program's own window, in screen pixels
-  QMargins frame;  // the window manager's frame around it
-  QRect Outer() const { return inner.marginsAdded(frame); }
-};
+using Window = harness::XGeometry;
 
 // The ticker window on the X display, when there is one.
 std::optional<Window> FindWindow() {
-  const QString info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-name"), kTitle});
-  if (info.isEmpty()) return std::nullopt;
-  Window w;
-  w.inner = QRect(Field(info, QStringLiteral("Absolute upper-left X")),
-                  Field(info, QStringLiteral("Absolute upper-left Y")),
-                  Field(info, QStringLiteral("Width")), Field(info, QStringLiteral("Height")));
-  const auto id = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(info);
-  const QString extents = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id.captured(1),
-                                                        QStringLiteral("_NET_FRAME_EXTENTS")});
-  const auto m =
-      QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
-  if (m.hasMatch())
-    w.frame = QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(),
-                       m.captured(4).toInt());
-  return w;
+  return harness::ReadGeometry({QStringLiteral("-name"), kTitle});
 }
 
 // The program, started as the launcher does, with some variables changed (an empty value removes
@@ -76,17 +45,12 @@ std::unique_ptr<QProcess> Start(const QList<QPair<QString, QString>>& changes) {
   return p;
 }
 
-void Stop(QProcess& p) {
-  if (p.state() == QProcess::NotRunning) return;
-  p.terminate();
-  if (!p.waitForFinished(5000)) p.kill();
-  p.waitForFinished(5000);
-}
+using harness::Stop;
 
 // The window once it is on the screen, or nothing after ten seconds.
 std::optional<Window> WaitForWindow(QProcess& p) {
   for (int i = 0; i < 100 && p.state() != QProcess::NotRunning; ++i) {
-    if (auto w = FindWindow(); w && w->inner.width() > 0) return w;
+    if (auto w = FindWindow(); w && w->client.width() > 0) return w;
     QTest::qWait(100);
   }
   return std::nullopt;
@@ -134,7 +98,7 @@ Measures Measure(const Window& w, int scale) {
   m.window = w;
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
       QImage::Format_RGB32);
-  const QImage image = screen.copy(w.inner);
+  const QImage image = screen.copy(w.client);
   const QRgb shadow = qRgb(128, 128, 128), highlight = qRgb(255, 255, 255);
   // The frame's lines are the longest grey and white runs across the top of the window.
   const int panelBottom = 90 * scale;
@@ -291,7 +255,7 @@ void LaunchTest::scaleTwoDoublesEverything() {
   QVERIFY2(
       near(outer2.width(), 2 * outer1.width(), 3) && near(outer2.height(), 2 * outer1.height(), 3),
       qPrintable(describe("outer", one.window.Outer(), two.window.Outer())));
-  QVERIFY2(one.window.inner.width() > 0 && two.window.inner.width() > 0, "no window size");
+  QVERIFY2(one.window.client.width() > 0 && two.window.client.width() > 0, "no window size");
 
   // The settings frame: its lines at twice their places, twice as long.
   for (auto [what, a, b] : {std::tuple{"frame top", one.bevelTop, two.bevelTop},
@@ -316,7 +280,7 @@ void LaunchTest::scaleTwoDoublesEverything() {
              qPrintable(describe(what, a, b)));
   }
   // Nothing cut off: the ticker text stands clear of the window's edges.
-  const QRect inside2(QPoint(0, 0), two.window.inner.size());
+  const QRect inside2(QPoint(0, 0), two.window.client.size());
   QVERIFY2(inside2.adjusted(1, 1, -1, -1).contains(two.labelInk),
            qPrintable(describe("ticker text", one.labelInk, two.labelInk)));
 

@@ -80,7 +80,7 @@ deb_version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 upstream_version=${deb_version#*:}
 upstream_version=${upstream_version%-*}
 dsc=$work/hirfut_${deb_version#*:}.dsc
-[ -f "$dsc" ] && [ -f "$work/hirfut_${upstream_version}.orig.tar.xz" ] ||
+{ [ -f "$dsc" ] && [ -f "$work/hirfut_${upstream_version}.orig.tar.xz" ]; } ||
   fail "no .dsc and .orig.tar.xz; made: $(ls "$work")"
 # The .dsc holds the whole tree: unpacked, it is the commit's files, debian/ included; only
 # what dpkg-source leaves out by design differs (debian/.gitignore, which dpkg-source never
@@ -100,7 +100,7 @@ lint() {
   local status=0 report
   report=$(lintian --pedantic -I "$@" 2>&1) || status=$?
   report=$(grep -vxF 'running with root privileges is not recommended!' <<<"$report" || true)
-  [ "$status" = 0 ] && [ -z "$report" ] || fail "lintian $(basename "$1") (status $status):"$'\n'"$report"
+  { [ "$status" = 0 ] && [ -z "$report" ]; } || fail "lintian $(basename "$1") (status $status):"$'\n'"$report"
 }
 if command -v lintian >/dev/null; then
   lint "$work/hirfut_${deb_version#*:}_source.changes"
@@ -139,14 +139,14 @@ left=$(git -C "$unpacked" status --porcelain --ignored)
 arch=$(dpkg --print-architecture)
 deb=$work/dsc/hirfut_${deb_version#*:}_$arch.deb
 changes=$work/dsc/hirfut_${deb_version#*:}_$arch.changes
-[ -f "$deb" ] && [ -f "$changes" ] || fail "no $(basename "$deb") and .changes; made: $(ls "$work/dsc")"
-command -v lintian >/dev/null && lint "$changes"
+{ [ -f "$deb" ] && [ -f "$changes" ]; } || fail "no $(basename "$deb") and .changes; made: $(ls "$work/dsc")"
+if command -v lintian >/dev/null; then lint "$changes"; fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$deb_version" ] || fail "Version is '$(field Version)'"
 depends=$(field Depends)
 echo "Depends: $depends"
-names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+names=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1 fonts-liberation; do
   grep -qxF "$pkg" <<<"$names" || fail "Depends lacks $pkg"
 done
@@ -212,7 +212,7 @@ else
   [ "$(man -w hirfut)" = /usr/share/man/man1/hirfut.1.gz ] ||
     fail "man finds '$(man -w hirfut 2>&1)' for hirfut (is /usr/share/man excluded from dpkg?)"
   page=$(LC_ALL=C.UTF-8 MANPAGER=cat MANWIDTH=80 man hirfut 2>&1)
-  grep -q '^ *hirfut - ' <<<"$page" && grep -q QT_SCALE_FACTOR <<<"$page" ||
+  { grep -q '^ *hirfut - ' <<<"$page" && grep -q QT_SCALE_FACTOR <<<"$page"; } ||
     fail "man hirfut shows: $(head -20 <<<"$page")"
 
   # The installed program on a virtual display with a window manager: its window shows.
@@ -260,7 +260,7 @@ START
   state=$(dpkg-query -W -f='${db:Status-Status}' hirfut 2>/dev/null || true)
   [ -z "$state" ] || [ "$state" = not-installed ] || fail "after apt-get remove, hirfut is $state"
   while IFS= read -r path; do
-    [ -n "$path" ] && [ "$path" != /. ] || continue
+    { [ -n "$path" ] && [ "$path" != /. ]; } || continue
     if [ -f "$path" ] || [ -L "$path" ]; then
       fail "apt-get remove left $path"
     elif [ -d "$path" ] && [ -z "$(ls -A "$path")" ] && ! dpkg-query -S "$path" >/dev/null 2>&1; then

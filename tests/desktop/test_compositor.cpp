@@ -3,7 +3,7 @@
 // below, and the change of path when the compositing manager stops and starts again.
 #include "forms/seethrough.h"
 #include "tests/desktop/desktop.h"
-#include "tests/seethrough/xshape.h"
+#include "tests/desktop/xshape.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QMouseEvent>
@@ -16,8 +16,8 @@
 #include <cstdlib>
 
 using namespace desktop;
-using xshape::Drain;
 using xshape::ServerShape;
+using xshape::Settle;
 using xshape::X;
 
 namespace {
@@ -42,33 +42,16 @@ class Backdrop : public QWidget {
   void mousePressEvent(QMouseEvent* e) override { presses.append(e->globalPosition().toPoint()); }
 };
 
-bool NearKey(QRgb c, int levels) {
-  return qAbs(qRed(c) - 192) <= levels && qAbs(qGreen(c) - 220) <= levels &&
-         qAbs(qBlue(c) - 192) <= levels;
-}
-
 int CountNearKey(const QImage& shot, const QRect& rect, int levels) {
-  int n = 0;
-  const QRect r = rect.intersected(shot.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += NearKey(shot.pixel(x, y), levels) ? 1 : 0;
-  return n;
+  return int(
+      pixels::Count(shot, rect, [&](QRgb c, int, int) { return pixels::NearKey(c, levels); }));
 }
 
 // Pixels blended from black text and the blue behind it: the blue darkened evenly on all three
 // channels, neither the blue itself nor black.
 int CountBlended(const QImage& shot, const QRect& rect) {
-  int n = 0;
-  const QRect r = rect.intersected(shot.rect());
-  const double br = qRed(kBlue), bg = qGreen(kBlue), bb = qBlue(kBlue);
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      const QRgb c = shot.pixel(x, y);
-      const double a = qRed(c) / br, b = qGreen(c) / bg, d = qBlue(c) / bb;
-      const double lo = std::min({a, b, d}), hi = std::max({a, b, d});
-      n += lo > 0.08 && hi < 0.92 && hi - lo < 0.08 ? 1 : 0;
-    }
-  return n;
+  return int(
+      pixels::Count(shot, rect, [](QRgb c, int, int) { return pixels::Darkened(c, kBlue); }));
 }
 
 // The screen once the window's shape has caught up with its last paint. The shape follows each
@@ -80,11 +63,9 @@ QImage Shot() {
 }
 
 bool BoundingShaped(xcb_window_t window) {
-  xcb_shape_query_extents_reply_t* reply =
-      xcb_shape_query_extents_reply(X(), xcb_shape_query_extents(X(), window), nullptr);
-  const bool shaped = reply != nullptr && reply->bounding_shaped != 0;
-  std::free(reply);
-  return shaped;
+  const auto reply =
+      xcb::Hold(xcb_shape_query_extents_reply(X(), xcb_shape_query_extents(X(), window), nullptr));
+  return reply && reply->bounding_shaped != 0;
 }
 
 // The window manager's frame round a window (its top-level ancestor), and the window's place in
@@ -92,22 +73,15 @@ bool BoundingShaped(xcb_window_t window) {
 xcb_window_t FrameOf(xcb_window_t window, QRect* place) {
   xcb_window_t top = window;
   for (;;) {
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(X(), xcb_query_tree(X(), top), nullptr);
-    if (tree == nullptr) return XCB_NONE;
-    const bool atRoot = tree->parent == tree->root;
-    const xcb_window_t parent = tree->parent;
-    std::free(tree);
-    if (atRoot) break;
-    top = parent;
+    const auto tree = xcb::Hold(xcb_query_tree_reply(X(), xcb_query_tree(X(), top), nullptr));
+    if (!tree) return XCB_NONE;
+    if (tree->parent == tree->root) break;
+    top = tree->parent;
   }
-  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-      X(), xcb_translate_coordinates(X(), window, top, 0, 0), nullptr);
-  xcb_get_geometry_reply_t* own =
-      xcb_get_geometry_reply(X(), xcb_get_geometry(X(), window), nullptr);
-  if (at != nullptr && own != nullptr)
-    *place = QRect(at->dst_x, at->dst_y, own->width, own->height);
-  std::free(at);
-  std::free(own);
+  const auto at = xcb::Hold(xcb_translate_coordinates_reply(
+      X(), xcb_translate_coordinates(X(), window, top, 0, 0), nullptr));
+  const auto own = xcb::Hold(xcb_get_geometry_reply(X(), xcb_get_geometry(X(), window), nullptr));
+  if (at && own) *place = QRect(at->dst_x, at->dst_y, own->width, own->height);
   return top;
 }
 
@@ -171,16 +145,11 @@ class CompositorTest : public QObject {
 namespace {
 // Whether a compositing manager owns the screen's selection.
 bool CompositorOwnsTheScreen() {
-  const char name[] = "_NET_WM_CM_S0";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(X(), xcb_intern_atom(X(), 0, sizeof name - 1, name), nullptr);
-  if (atom == nullptr) return false;
-  xcb_get_selection_owner_reply_t* owner =
-      xcb_get_selection_owner_reply(X(), xcb_get_selection_owner(X(), atom->atom), nullptr);
-  const bool owned = owner != nullptr && owner->owner != XCB_NONE;
-  std::free(atom);
-  std::free(owner);
-  return owned;
+  const xcb_atom_t atom = xcb::Atom(X(), "_NET_WM_CM_S0");
+  if (atom == XCB_NONE) return false;
+  const auto owner =
+      xcb::Hold(xcb_get_selection_owner_reply(X(), xcb_get_selection_owner(X(), atom), nullptr));
+  return owner && owner->owner != XCB_NONE;
 }
 }  // namespace
 
@@ -200,9 +169,7 @@ bool CompositorTest::StartCompositor() {
 
 void CompositorTest::StopCompositor() {
   if (!compositor) return;
-  compositor->terminate();
-  if (!compositor->waitForFinished(5000)) compositor->kill();
-  compositor->waitForFinished(5000);
+  harness::Stop(*compositor);
   compositor.reset();
   // Gone once the server has taken its selection back: a window made before that is made for it.
   QVERIFY(WaitUntil([] { return !CompositorOwnsTheScreen(); }, 10000));
@@ -285,15 +252,9 @@ void CompositorTest::clickOnAHoleReachesTheWindowBelow() {
   // Real clicks through the X server: one on a hole, then one on the stop button.
   const QPoint hole = OnScreen(*form, QPoint(300, 160));
   const QPoint stop = OnScreen(*form, QPoint(90, 42));
-  auto click = [](QPoint p) {
-    return Run(QStringLiteral("xdotool"),
-               {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                QStringLiteral("click"), QStringLiteral("1")})
-        .has_value();
-  };
-  QVERIFY2(click(hole), "xdotool failed");
+  QVERIFY2(Click(hole), "xdotool failed");
   QTRY_COMPARE(backdrop->presses, QList<QPoint>{hole});
-  QVERIFY(click(stop));
+  QVERIFY(Click(stop));
   QTRY_COMPARE(form->EdSebes->Text(), QStringLiteral("0"));
   QCOMPARE(backdrop->presses, QList<QPoint>{hole});
   PointerAway();
@@ -327,7 +288,7 @@ void CompositorTest::serverHoldsTheInputShapes() {
     t.start();
     while (t.elapsed() < ms) {
       Spin(37);
-      Drain();
+      Settle();
       // (Openbox copies the window's input shape over its frame's on every step, and the
       // frame's is set again right after: a look may fall between the two.)
       QString wrong;
@@ -374,11 +335,7 @@ void CompositorTest::settingsPanelTakesThePointer() {
   QVERIFY(WaitUntil([] { return !QToolTip::isVisible(); }));
   const QPoint p = OnScreen(*form, place);
   QVERIFY(CountBlue(Shot(), QRect(p, QSize(1, 1))) == 1);
-  QVERIFY2(Run(QStringLiteral("xdotool"),
-               {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                QStringLiteral("click"), QStringLiteral("1")})
-               .has_value(),
-           "xdotool failed");
+  QVERIFY2(Click(p), "xdotool failed");
   QVERIFY(WaitUntil([] { return QToolTip::isVisible(); }, 3000));
   QCOMPARE(QToolTip::text(), hint);
   QCOMPARE(backdrop->presses, QList<QPoint>());
@@ -491,12 +448,10 @@ void CompositorTest::compositorStartingLaterLeavesTheShapePath() {
   form = ShowForm(true);
   QCOMPARE(form->SeeThroughPath(), TSeeThroughPath::Shape);
   const auto window = static_cast<xcb_window_t>(form->Window()->winId());
-  xcb_get_geometry_reply_t* geometry =
-      xcb_get_geometry_reply(X(), xcb_get_geometry(X(), window), nullptr);
+  const auto geometry =
+      xcb::Hold(xcb_get_geometry_reply(X(), xcb_get_geometry(X(), window), nullptr));
   QVERIFY(geometry != nullptr);
-  const int depth = geometry->depth;
-  std::free(geometry);
-  QCOMPARE(depth, 24);
+  QCOMPARE(int(geometry->depth), 24);
   QVERIFY(StartCompositor());
   Spin(1000);
   QCOMPARE(form->SeeThroughPath(), TSeeThroughPath::Shape);

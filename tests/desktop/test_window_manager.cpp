@@ -3,6 +3,7 @@
 // arrives early or late, under openbox, fluxbox and metacity (HIRFUT_WM, as tools/xvfb-run.sh).
 #include "tests/desktop/desktop.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace desktop;
@@ -12,21 +13,6 @@ namespace {
 QString WindowManager() {
   const QByteArray wm = qgetenv("HIRFUT_WM");
   return wm.isEmpty() ? QStringLiteral("openbox") : QString::fromLatin1(wm);
-}
-
-// Runs an X tool while this process keeps handling its own events, as the program does while the
-// user acts on its window; the tool's standard output, or a null value when it fails.
-std::optional<QString> Act(const QString& program, const QStringList& args, int timeoutMs = 10000) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForStarted() ||
-      !WaitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs) ||
-      p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    qWarning("%s %s failed: %s", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))),
-             p.readAllStandardError().constData());
-    return std::nullopt;
-  }
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The visible windows xdotool finds for a search (an empty list while there are none yet).
@@ -43,33 +29,6 @@ QList<int> Numbers(const QString& text) {
   static const QRegularExpression number(QStringLiteral("-?\\d+"));
   for (auto it = number.globalMatch(text); it.hasNext();) n.append(it.next().captured().toInt());
   return n;
-}
-
-// What the X server says of a top-level window: its client rectangle on the screen and the frame
-// the window manager announces around it.
-struct XGeometry {
-  QRect client;
-  QMargins frame;
-  QRect Outer() const { return client.marginsAdded(frame); }
-};
-
-std::optional<XGeometry> ReadGeometry(WId id) {
-  const auto info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
-  const auto extents = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id),
-                                                     QStringLiteral("_NET_FRAME_EXTENTS")});
-  if (!info || !extents) return std::nullopt;
-  auto field = [&](const QString& name) {
-    const QRegularExpression re(QRegularExpression::escape(name) + QStringLiteral(":\\s*(-?\\d+)"));
-    return re.match(*info).captured(1).toInt();
-  };
-  XGeometry g;
-  g.client = QRect(field(QStringLiteral("Absolute upper-left X")),
-                   field(QStringLiteral("Absolute upper-left Y")), field(QStringLiteral("Width")),
-                   field(QStringLiteral("Height")));
-  const QList<int> e = Numbers(extents->section(QLatin1Char('='), 1));
-  // _NET_FRAME_EXTENTS is left, right, top, bottom.
-  if (e.size() == 4) g.frame = QMargins(e[0], e[2], e[1], e[3]);
-  return g;
 }
 
 QRect Outer(const TForm& form) {
@@ -125,7 +84,7 @@ bool DragBottomTo(const TForm& form, int height) {
     script << QStringLiteral("sleep") << QStringLiteral("0.05") << at(grab.y() + dy * step / 4);
   script << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mouseup")
          << QStringLiteral("1");
-  return Act(QStringLiteral("xdotool"), script).has_value();
+  return RunHandlingEvents(QStringLiteral("xdotool"), script).has_value();
 }
 
 // One raising of the can-resize event, as the handler saw it.
@@ -136,7 +95,7 @@ struct CanResizeCall {
 
 }  // namespace
 
-class CarefulTest : public QObject {
+class WindowManagerTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
@@ -190,7 +149,7 @@ class CarefulTest : public QObject {
   std::unique_ptr<QProcess> cover;
 };
 
-void CarefulTest::dragEndsWhereTheRuleSays_data() {
+void WindowManagerTest::dragEndsWhereTheRuleSays_data() {
   // The label stands where the rule needs `need` (outer pixels); the window is 418 x 249.
   QTest::addColumn<int>("need");
   QTest::addColumn<int>("dragTo");
@@ -204,7 +163,7 @@ void CarefulTest::dragEndsWhereTheRuleSays_data() {
   QTest::newRow("drag below the minimum size") << 150 << 120 << 160;
 }
 
-void CarefulTest::dragEndsWhereTheRuleSays() {
+void WindowManagerTest::dragEndsWhereTheRuleSays() {
   QFETCH(int, need);
   QFETCH(int, dragTo);
   QFETCH(int, expected);
@@ -258,7 +217,7 @@ void CarefulTest::dragEndsWhereTheRuleSays() {
   }
 }
 
-void CarefulTest::canResizeOnlyBeforeRealSizeChanges_data() {
+void WindowManagerTest::canResizeOnlyBeforeRealSizeChanges_data() {
   QTest::addColumn<int>("action");
   QTest::newRow("re-placing tick") << 0;
   QTest::newRow("moving tick") << 1;
@@ -267,7 +226,7 @@ void CarefulTest::canResizeOnlyBeforeRealSizeChanges_data() {
   QTest::newRow("label moved below the client area") << 4;
 }
 
-void CarefulTest::canResizeOnlyBeforeRealSizeChanges() {
+void WindowManagerTest::canResizeOnlyBeforeRealSizeChanges() {
   QFETCH(int, action);
   const QRect label = form->LabHir->BoundsRect();
   switch (action) {
@@ -297,33 +256,33 @@ void CarefulTest::canResizeOnlyBeforeRealSizeChanges() {
   QCOMPARE(form->Height(), 249);
 }
 
-void CarefulTest::hoverSeesWindowsAbove_data() {
+void WindowManagerTest::hoverSeesWindowsAbove_data() {
   QTest::addColumn<bool>("otherAbove");
   QTest::newRow("another program's window above the label") << true;
   QTest::newRow("another program's window beneath ours") << false;
 }
 
-void CarefulTest::hoverSeesWindowsAbove() {
+void WindowManagerTest::hoverSeesWindowsAbove() {
   QFETCH(bool, otherAbove);
   const QRect label = OnScreen(*form, form->LabHir->BoundsRect());
   // Another program's window over the right half of the label.
   cover = std::make_unique<QProcess>();
-  cover->start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("carefulcover"),
-                                            QStringLiteral("-geometry"), QStringLiteral("160x80"),
-                                            QStringLiteral("Egy másik program")});
+  cover->start(QStringLiteral("xmessage"),
+               {QStringLiteral("-name"), QStringLiteral("hirfutcover"), QStringLiteral("-geometry"),
+                QStringLiteral("160x80"), QStringLiteral("Egy másik program")});
   QVERIFY(cover->waitForStarted());
   QString other;
   QVERIFY(WaitUntil([&] {
-    other = FindWindows({QStringLiteral("--classname"), QStringLiteral("carefulcover")}).value(0);
+    other = FindWindows({QStringLiteral("--classname"), QStringLiteral("hirfutcover")}).value(0);
     return !other.isEmpty();
   }));
   const QPoint place(label.center().x() + 20, label.top() - 20);
-  QVERIFY(
-      Act(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"), other,
-                                      QString::number(place.x()), QString::number(place.y())}));
-  QVERIFY(
-      Act(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                      otherAbove ? other : Hex(form->Window()->winId())}));
+  QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowmove"), QStringLiteral("--sync"), other,
+                             QString::number(place.x()), QString::number(place.y())}));
+  QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                             otherAbove ? other : Hex(form->Window()->winId())}));
   const auto otherGeometry = ReadGeometry(other.toULongLong());
   QVERIFY(otherGeometry.has_value());
   const QRect covered = otherGeometry->client.intersected(label);
@@ -346,7 +305,7 @@ void CarefulTest::hoverSeesWindowsAbove() {
   QVERIFY(WaitUntil([&] { return !Struck(); }));
 }
 
-void CarefulTest::maximizeAndRestore_data() {
+void WindowManagerTest::maximizeAndRestore_data() {
   QTest::addColumn<bool>("titleBar");  // double clicks on the title bar, else another program asks
   QTest::addColumn<int>("needWhileMaximized");  // 0: the label stays where it was
   QTest::newRow("maximize asked for by another program") << false << 0;
@@ -354,7 +313,7 @@ void CarefulTest::maximizeAndRestore_data() {
   QTest::newRow("label needs more when restored") << false << 300;
 }
 
-void CarefulTest::maximizeAndRestore() {
+void WindowManagerTest::maximizeAndRestore() {
   QFETCH(bool, titleBar);
   QFETCH(int, needWhileMaximized);
   if (titleBar && WindowManager() == QLatin1String("fluxbox"))
@@ -366,14 +325,16 @@ void CarefulTest::maximizeAndRestore() {
   auto toggle = [&](bool on) {
     if (titleBar) {
       const QPoint title(before.center().x(), Outer(*form).top() + start->frame.top() / 2);
-      return Act(QStringLiteral("xdotool"),
+      return RunHandlingEvents(
+                 QStringLiteral("xdotool"),
                  {QStringLiteral("mousemove"), QString::number(title.x()),
                   QString::number(title.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                   QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
                   QStringLiteral("1")})
           .has_value();
     }
-    return Act(QStringLiteral("wmctrl"),
+    return RunHandlingEvents(
+               QStringLiteral("wmctrl"),
                {QStringLiteral("-i"), QStringLiteral("-r"), Hex(id), QStringLiteral("-b"),
                 on ? QStringLiteral("add,maximized_vert,maximized_horz")
                    : QStringLiteral("remove,maximized_vert,maximized_horz")})
@@ -426,13 +387,13 @@ void CarefulTest::maximizeAndRestore() {
   QCOMPARE(QRect(form->Left(), form->Top(), form->Width(), form->Height()), now);
 }
 
-void CarefulTest::destroyedFromOutsideEndsTheProgram_data() {
+void WindowManagerTest::destroyedFromOutsideEndsTheProgram_data() {
   QTest::addColumn<bool>("picker");
   QTest::newRow("window alone") << false;
   QTest::newRow("colour picker open") << true;
 }
 
-void CarefulTest::destroyedFromOutsideEndsTheProgram() {
+void WindowManagerTest::destroyedFromOutsideEndsTheProgram() {
   QFETCH(bool, picker);
   if (WindowManager() == QLatin1String("metacity") &&
       qEnvironmentVariableIsEmpty("HIRFUT_METACITY_DESTROYED"))
@@ -451,12 +412,13 @@ void CarefulTest::destroyedFromOutsideEndsTheProgram() {
   const QString window = shown.first();
   if (picker) {
     // Enter in the text field clicks the colour button.
-    QVERIFY(Act(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
-    QVERIFY(Act(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
+                                                          QStringLiteral("--sync"), window}));
+    QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"),
+                              {QStringLiteral("key"), QStringLiteral("Return")}));
     QVERIFY(WaitUntil([&] { return windows().size() >= 2; }, 10000));
   }
-  QVERIFY(Act(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), window}));
+  QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), window}));
   const bool ended = WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 10000);
   if (!ended) {
     program.kill();
@@ -469,7 +431,7 @@ void CarefulTest::destroyedFromOutsideEndsTheProgram() {
   QVERIFY2(!err.contains("rror"), err.constData());
 }
 
-void CarefulTest::formOpensCentredEveryTime() {
+void WindowManagerTest::formOpensCentredEveryTime() {
   // The frame's extents come a little earlier or later each time a window is shown.
   for (int show = 1; show <= 10; ++show) {
     form.reset();
@@ -489,7 +451,7 @@ void CarefulTest::formOpensCentredEveryTime() {
   }
 }
 
-void CarefulTest::programOpensCentredEveryTime() {
+void WindowManagerTest::programOpensCentredEveryTime() {
   // The frame's extents come a little earlier or later on each start.
   form.reset();
   for (int start = 1; start <= 3; ++start) {
@@ -525,7 +487,7 @@ void CarefulTest::programOpensCentredEveryTime() {
   }
 }
 
-void CarefulTest::frameArrivesLate() {
+void WindowManagerTest::frameArrivesLate() {
   // Run on a display without a window manager: one comes only after the window shows.
   if (Run(QStringLiteral("xprop"),
           {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
@@ -569,5 +531,5 @@ void CarefulTest::frameArrivesLate() {
                               .arg(g ? g->frame.bottom() : -1)));
 }
 
-QTEST_MAIN(CarefulTest)
-#include "test_careful_b.moc"
+QTEST_MAIN(WindowManagerTest)
+#include "test_window_manager.moc"

@@ -2,6 +2,8 @@
 // (xcompmgr): no pixel of its window shows the key colour or comes near it, and the desktop shows
 // through.
 #include "forms/graphics.h"
+#include "tests/harness/harness.h"
+#include "tests/harness/pixels.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -16,27 +18,11 @@
 
 namespace {
 
-QString Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The ticker's own window (inside the window manager's frame), in screen pixels.
 std::optional<QRect> FindWindow() {
-  const QString info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-name"), "Hírfutár"});
-  if (info.isEmpty()) return std::nullopt;
-  auto field = [&](const char* label) {
-    const auto m =
-        QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-  };
-  const QRect r(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                field("Height"));
-  if (r.width() <= 0) return std::nullopt;
-  return r;
+  const auto g = harness::ReadGeometry({QStringLiteral("-name"), QStringLiteral("Hírfutár")});
+  if (!g || g->client.width() <= 0) return std::nullopt;
+  return g->client;
 }
 
 // How far a pixel may stay from the key colour on every channel and still count as near it: a
@@ -54,37 +40,27 @@ struct Look {
 Look Measure(const QRect& window) {
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
       QImage::Format_RGB32);
-  const QRgb desktop = screen.pixel(2, 2);
-  const QRgb key = ColorToQColor(clMoneyGreen).rgb();
+  const QRgb desktop = pixels::DesktopColour(screen);
+  const QRgb key = pixels::Rgb(ColorToQColor(clMoneyGreen).rgb());
   Look look;
-  const QRect r = window.intersected(screen.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      const QRgb c = screen.pixel(x, y);
-      ++look.total;
-      look.key += c == key ? 1 : 0;
-      look.desktop += c == desktop ? 1 : 0;
-      if (c != key && qAbs(qRed(c) - qRed(key)) <= kNearLevels &&
-          qAbs(qGreen(c) - qGreen(key)) <= kNearLevels &&
-          qAbs(qBlue(c) - qBlue(key)) <= kNearLevels) {
-        if (++look.nearKey <= 8)
-          look.where += QStringLiteral(" (%1,%2)=%3,%4,%5")
-                            .arg(x - window.left())
-                            .arg(y - window.top())
-                            .arg(qRed(c))
-                            .arg(qGreen(c))
-                            .arg(qBlue(c));
-      }
-    }
+  look.total = int(pixels::Count(screen, window, [](QRgb, int, int) { return true; }));
+  look.key = int(pixels::Count(screen, window, [&](QRgb c, int, int) { return c == key; }));
+  look.desktop = int(pixels::Count(screen, window, [&](QRgb c, int, int) { return c == desktop; }));
+  look.nearKey = int(pixels::Count(screen, window, [&](QRgb c, int x, int y) {
+    if (c == key || !pixels::NearKey(c, kNearLevels)) return false;
+    if (look.where.count(QLatin1Char('(')) < 8)
+      look.where += QStringLiteral(" (%1,%2)=%3,%4,%5")
+                        .arg(x - window.left())
+                        .arg(y - window.top())
+                        .arg(qRed(c))
+                        .arg(qGreen(c))
+                        .arg(qBlue(c));
+    return true;
+  }));
   return look;
 }
 
-void Stop(QProcess& p) {
-  if (p.state() == QProcess::NotRunning) return;
-  p.terminate();
-  if (!p.waitForFinished(5000)) p.kill();
-  p.waitForFinished(5000);
-}
+using harness::Stop;
 
 }  // namespace
 

@@ -18,19 +18,11 @@ using namespace desktop;
 
 namespace {
 
-// xdotool with the given arguments; false when it fails.
-bool Xdo(const QStringList& args) {
-  return Run(QStringLiteral("xdotool"), args).has_value();
-}
 bool Keys(const QString& keys) {
   return Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 bool Type(const QString& text) {
   return Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-}
-bool Click(QPoint onScreen, int button = 1) {
-  return Xdo({QStringLiteral("mousemove"), QString::number(onScreen.x()),
-              QString::number(onScreen.y()), QStringLiteral("click"), QString::number(button)});
 }
 bool Activate(QWidget* window) {
   return Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
@@ -76,18 +68,15 @@ QString Property(const QString& window, const QString& name) {
 
 }  // namespace
 
-class CarefulATest : public QObject {
+class ControlsByHandTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { Application->Initialize(); }
-  void init() {
-    TColorDialog::TestAnswer = [this](TColor) { return ++asked, std::nullopt; };
-  }
+  void init() { colourDialogs.Start(); }
   void cleanup() {
     // A failed check may leave a context menu open; it must not outlive its row.
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    TColorDialog::TestAnswer = nullptr;
-    asked = 0;
+    colourDialogs.Stop();
     form.reset();
   }
 
@@ -145,20 +134,20 @@ class CarefulATest : public QObject {
   }
 
   std::unique_ptr<TForm1> form;
-  int asked = 0;
+  ColourDialogs colourDialogs;
 };
 
 // ---------------------------------------------------------------------------------------------
 // The fields' context menus speak Hungarian from the start, not only after a dialog has opened.
 
-void CarefulATest::contextMenuIsHungarian_data() {
+void ControlsByHandTest::contextMenuIsHungarian_data() {
   QTest::addColumn<QString>("field");
   QTest::newRow("text field") << "EdSzoveg";
   QTest::newRow("size box") << "SeMeret";
   QTest::newRow("speed field") << "EdSebes";
 }
 
-void CarefulATest::contextMenuIsHungarian() {
+void ControlsByHandTest::contextMenuIsHungarian() {
   QFETCH(QString, field);
   QTranslator hungarian;
   QVERIFY(hungarian.load(QStringLiteral("qtbase_hu"),
@@ -184,7 +173,7 @@ void CarefulATest::contextMenuIsHungarian() {
 // A button that disables itself leaves no control focused: Enter then clicks the colour button,
 // typing changes nothing, and Tab enters the tab order again at its start.
 
-void CarefulATest::selfDisablingButtonLeavesNoFocus_data() {
+void ControlsByHandTest::selfDisablingButtonLeavesNoFocus_data() {
   QTest::addColumn<QString>("how");
   QTest::newRow("stop clicked") << "click stop";
   QTest::newRow("Enter on the focused stop button") << "Return";
@@ -193,7 +182,7 @@ void CarefulATest::selfDisablingButtonLeavesNoFocus_data() {
   QTest::newRow("pause clicked while the stop button has the focus") << "click pause";
 }
 
-void CarefulATest::selfDisablingButtonLeavesNoFocus() {
+void ControlsByHandTest::selfDisablingButtonLeavesNoFocus() {
   QFETCH(QString, how);
   form = ShowForm();
   QCOMPARE(FocusedControls(), QStringList{"EdSzoveg"});
@@ -216,7 +205,8 @@ void CarefulATest::selfDisablingButtonLeavesNoFocus() {
   QVERIFY(Type(QStringLiteral("xy")));
   QVERIFY(Keys(QStringLiteral("BackSpace")));
   QVERIFY(Keys(QStringLiteral("Return")));
-  QVERIFY2(WaitUntil([&] { return asked == 1; }, 3000), qPrintable(QString::number(asked)));
+  QVERIFY2(WaitUntil([&] { return colourDialogs.asked == 1; }, 3000),
+           qPrintable(QString::number(colourDialogs.asked)));
   QCOMPARE(form->EdSzoveg->Text(), QStringLiteral("Hírfutár"));
   QCOMPARE(form->SeMeret->Text(), QStringLiteral("24"));
   QCOMPARE(form->EdSebes->Text(), QStringLiteral("0"));
@@ -232,7 +222,7 @@ void CarefulATest::selfDisablingButtonLeavesNoFocus() {
 // The size box puts a number beyond its range back into it when the focus moves on to another
 // control of the window; not when another window is activated, nor for the box's context menu.
 
-void CarefulATest::sizeBoxClampsWhenFocusMovesOn_data() {
+void ControlsByHandTest::sizeBoxClampsWhenFocusMovesOn_data() {
   QTest::addColumn<QStringList>("steps");
   QTest::addColumn<QString>("shown");
   QTest::newRow("Tab on to the colour button") << QStringList{"tab"} << "80";
@@ -247,7 +237,7 @@ void CarefulATest::sizeBoxClampsWhenFocusMovesOn_data() {
   QTest::newRow("context menu closed, then Tab") << QStringList{"menu", "escape", "tab"} << "80";
 }
 
-void CarefulATest::sizeBoxClampsWhenFocusMovesOn() {
+void ControlsByHandTest::sizeBoxClampsWhenFocusMovesOn() {
   QFETCH(QStringList, steps);
   QFETCH(QString, shown);
   form = ShowForm();
@@ -270,7 +260,7 @@ void CarefulATest::sizeBoxClampsWhenFocusMovesOn() {
       QVERIFY(WaitUntil([&] { return form->BbSzin->Focused(); }));
     } else if (step == QLatin1String("click colour")) {
       QVERIFY(Click(OnScreen(*form, form->BbSzin->BoundsRect().center())));
-      QVERIFY(WaitUntil([&] { return asked == 1; }));
+      QVERIFY(WaitUntil([&] { return colourDialogs.asked == 1; }));
     } else if (step == QLatin1String("away")) {
       other.show();
       QVERIFY(QTest::qWaitForWindowExposed(&other));
@@ -298,7 +288,7 @@ void CarefulATest::sizeBoxClampsWhenFocusMovesOn() {
 // ---------------------------------------------------------------------------------------------
 // The frame goes on the button that Enter would click, and on none where Enter only beeps.
 
-void CarefulATest::frameFollowsWhatEnterClicks_data() {
+void ControlsByHandTest::frameFollowsWhatEnterClicks_data() {
   QTest::addColumn<QString>("focus");   // "" : no control, after the stop button stopped the text
   QTest::addColumn<QString>("framed");  // "" : none
   QTest::newRow("text field focused: the colour button") << "EdSzoveg"
@@ -315,7 +305,7 @@ void CarefulATest::frameFollowsWhatEnterClicks_data() {
                                                          << "BbSzin";
 }
 
-void CarefulATest::frameFollowsWhatEnterClicks() {
+void ControlsByHandTest::frameFollowsWhatEnterClicks() {
   QFETCH(QString, focus);
   QFETCH(QString, framed);
   form = ShowForm();
@@ -336,12 +326,12 @@ void CarefulATest::frameFollowsWhatEnterClicks() {
   QVERIFY(Keys(QStringLiteral("Return")));
   QVERIFY(Keys(QStringLiteral("Tab")));
   QVERIFY(WaitUntil([&] { return FocusedControls() != before; }, 3000));
-  QCOMPARE(asked, framed == QLatin1String("BbSzin") ? 1 : 0);
+  QCOMPARE(colourDialogs.asked, framed == QLatin1String("BbSzin") ? 1 : 0);
   QCOMPARE(form->EdSebes->Text(), framed == QLatin1String("BbStop") ? QStringLiteral("0") : speed);
 }
 
 // The frame marks what Enter would click in the window, not whether the window is active.
-void CarefulATest::frameStaysWhileAnotherWindowIsActive_data() {
+void ControlsByHandTest::frameStaysWhileAnotherWindowIsActive_data() {
   QTest::addColumn<QString>("focus");
   QTest::addColumn<QString>("framed");
   QTest::newRow("text field focused: the colour button") << "EdSzoveg"
@@ -350,7 +340,7 @@ void CarefulATest::frameStaysWhileAnotherWindowIsActive_data() {
                                                << "BbStop";
 }
 
-void CarefulATest::frameStaysWhileAnotherWindowIsActive() {
+void ControlsByHandTest::frameStaysWhileAnotherWindowIsActive() {
   QFETCH(QString, focus);
   QFETCH(QString, framed);
   form = ShowForm();
@@ -373,7 +363,7 @@ void CarefulATest::frameStaysWhileAnotherWindowIsActive() {
 // kept and the rest in lower case: the window's class and its icon name (_NET_WM_ICON_NAME), as a
 // window list reads them. The caption stays the window's own.
 
-void CarefulATest::desktopReadsTheTitle_data() {
+void ControlsByHandTest::desktopReadsTheTitle_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<QString>("title");
   QTest::newRow("installed name") << "hirfut"
@@ -390,12 +380,7 @@ struct Started {
   QTemporaryDir dir;
   QProcess process;
   QString window;
-  ~Started() {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) process.kill();
-    process.waitForFinished(3000);
-  }
+  ~Started() { harness::Stop(process, 3000); }
 };
 
 bool StartAs(Started& s, const QString& file) {
@@ -424,7 +409,7 @@ bool StartAs(Started& s, const QString& file) {
 }
 }  // namespace
 
-void CarefulATest::desktopReadsTheTitle() {
+void ControlsByHandTest::desktopReadsTheTitle() {
   QFETCH(QString, file);
   QFETCH(QString, title);
   Started program;
@@ -438,7 +423,7 @@ void CarefulATest::desktopReadsTheTitle() {
            QStringLiteral("\"Hírfutár\""));
 }
 
-void CarefulATest::desktopEntryNamesTheWindowClass() {
+void ControlsByHandTest::desktopEntryNamesTheWindowClass() {
   // A launcher ties a window to its desktop entry by StartupWMClass: it must name the class the
   // installed program's window has.
   QFile entry(QFileInfo(QStringLiteral(__FILE__))
@@ -459,7 +444,7 @@ void CarefulATest::desktopEntryNamesTheWindowClass() {
 // ---------------------------------------------------------------------------------------------
 // The fields' undo: what one step takes back, and how far back it reaches after many edits.
 
-void CarefulATest::undoSteps_data() {
+void ControlsByHandTest::undoSteps_data() {
   // A script of keys: "+abc" types abc, "^A" selects all, "<" moves left, "End", "BS" is a
   // backspace, "Up" the Up key, "U" undo (Ctrl+Z), "MU" the context menu's
   // undo, "R" redo (Ctrl+Shift+Z), "=text" checks the
@@ -489,7 +474,7 @@ void CarefulATest::undoSteps_data() {
                                                                 << "Up ~26 U ~26";
 }
 
-void CarefulATest::undoSteps() {
+void ControlsByHandTest::undoSteps() {
   QFETCH(QString, field);
   QFETCH(QString, script);
   form = ShowForm();
@@ -536,7 +521,7 @@ void CarefulATest::undoSteps() {
   }
 }
 
-void CarefulATest::undoHistoryIsBounded() {
+void ControlsByHandTest::undoHistoryIsBounded() {
   // A ticker whose text is changed every few seconds for weeks: undo reaches back a few hundred
   // edits, one edit a step, and no further, so the history does not grow with the edits.
   constexpr int kEdits = 1500;
@@ -566,5 +551,5 @@ void CarefulATest::undoHistoryIsBounded() {
   QCOMPARE(form->LabHir->Caption(), line->text());
 }
 
-QTEST_MAIN(CarefulATest)
-#include "test_careful_a.moc"
+QTEST_MAIN(ControlsByHandTest)
+#include "test_controls_by_hand.moc"

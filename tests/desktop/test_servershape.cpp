@@ -1,7 +1,7 @@
 // What the X server holds as the window's shape: after every change the ticker sends (a blinking
 // cursor, a gliding text, typing), it is exactly the shape the window keeps.
 #include "tests/desktop/desktop.h"
-#include "tests/seethrough/xshape.h"
+#include "tests/desktop/xshape.h"
 
 #include <QtGui/qguiapplication_platform.h>
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 using namespace desktop;
-using xshape::Drain;
+using xshape::Settle;
 
 namespace {
 
@@ -50,7 +50,7 @@ void ServerShapeTest::followsEveryChange() {
     int looks = 0;
     while (t.elapsed() < ms) {
       Spin(37);
-      Drain();
+      Settle();
       QCOMPARE(ServerShape(window), form->ColorKeyMask());
       ++looks;
     }

@@ -5,24 +5,31 @@
 # through the holes; weston's headless backend has no pointer a test could move), and its app id
 # names the desktop entry.
 #   wayland.sh PROGRAM PIXELS     exit status 77: weston or Qt's Wayland platform is missing
+#   (PIXELS: the pixels tool, tests/harness/pixels_tool.cpp)
 set -u
 program=$1 pixels=$2
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-command -v weston >/dev/null && command -v weston-screenshooter >/dev/null || {
+if ! command -v weston >/dev/null || ! command -v weston-screenshooter >/dev/null; then
   echo "skipped: weston is not installed"
   exit 77
-}
+fi
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 || {
   echo "skipped: Qt's Wayland platform (qt6-wayland) is not installed"
   exit 77
 }
+# Whatever starts from here (weston, the program) is ended when the script ends, fails or is
+# interrupted (tools/children.sh), and the folder goes.
+# shellcheck source-path=SCRIPTDIR/../.. source=tools/children.sh disable=SC1091
+. "$(dirname "$0")/../../tools/children.sh"
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
+# shellcheck disable=SC2016 # expanded at the end
+at_exit 'cd / && rm -rf "$XDG_RUNTIME_DIR"'
 chmod 700 "$XDG_RUNTIME_DIR"
-cd "$XDG_RUNTIME_DIR"
+cd "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 socket=hirfut-$$
 cat >weston.ini <<INI
 [core]
@@ -34,9 +41,6 @@ INI
 # --debug lets weston-screenshooter take the screen.
 weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --socket="$socket" \
   --debug --config="$XDG_RUNTIME_DIR/weston.ini" >weston.log 2>&1 &
-weston=$!
-trap 'kill $hirfut $weston 2>/dev/null; wait 2>/dev/null; cd /; rm -rf "$XDG_RUNTIME_DIR"' EXIT
-hirfut=""
 for _ in $(seq 1 100); do
   [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
   sleep 0.05
@@ -56,22 +60,24 @@ for _ in $(seq 1 50); do
   sleep 0.2
   rm -f wayland-screenshot*.png
   weston-screenshooter >/dev/null 2>&1 || continue
-  shot=$(ls wayland-screenshot*.png 2>/dev/null | head -1)
-  [ -n "$shot" ] || continue
-  counts=$("$pixels" "$shot") || fail "cannot read the screenshot"
-  eval "$counts"
+  shots=(wayland-screenshot*.png)
+  shot=${shots[0]}
+  [ -f "$shot" ] || continue
+  counts=$("$pixels" screen "$shot") || fail "cannot read the screenshot"
+  # Its fields in their fixed order: key near desktop dark blended total colour.
+  IFS=' =' read -r _ key _ near _ desktop _ dark _ blended _ total _ <<<"$counts"
   [ "$dark" -gt 300 ] && [ "$blended" -gt 300 ] && [ "$near" = 0 ] && break
 done
 kill -0 "$hirfut" 2>/dev/null || fail "the program ended: $(grep -v '^\[' protocol | head -5)"
 [ -n "$counts" ] || fail "no screenshot"
 # The program is the one window: nearly all of the screen is the blue, through its holes too.
-[ "$key" = 0 ] && [ "$near" = 0 ] || fail "key colour shows: $counts"
+{ [ "$key" = 0 ] && [ "$near" = 0 ]; } || fail "key colour shows: $counts"
 [ $((desktop * 100)) -gt $((total * 90)) ] || fail "the background does not show through: $counts"
 [ "$dark" -gt 300 ] || fail "no text: $counts"
 [ "$blended" -gt 300 ] || fail "the text is not smoothed: $counts"
 inputs=$(grep -c 'wl_surface@[0-9]*\.set_input_region(wl_region@' protocol)
 adds=$(grep -c 'wl_region@[0-9]*\.add(' protocol)
-[ "$inputs" -gt 0 ] && [ "$adds" -gt 50 ] ||
+{ [ "$inputs" -gt 0 ] && [ "$adds" -gt 50 ]; } ||
   fail "no input region from the painted pixels ($inputs regions set, $adds rectangles)"
 # The app id links the window to the installed desktop entry (hirfut.desktop) and its icon.
 app_id=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\([^"]*\)").*/\1/p' protocol | tail -1)

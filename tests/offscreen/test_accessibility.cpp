@@ -1,7 +1,7 @@
 // What assistive technology reads from the window: each settings control named and described by
 // its hint, the number fields as spin boxes with their ranges, every arrow named, the ticker label
 // by its caption and as text, the pause button as a pressable toggle, through Qt's interface. What
-// is announced is heard by a real client: tests/a11y.
+// is announced is heard by a real client: tests/desktop/atspi.sh.
 #include "tests/fixture.h"
 
 #include <QAccessible>
