@@ -148,13 +148,20 @@ void ProgramTest::screenShowsFramePanelAndText() {
 void ProgramTest::closingTheWindowEndsTheProgramCleanly() {
   // Closed from the window manager (Alt+F4 in openbox), the program ends with status 0: no crash
   // while the windows and the Qt application are taken down.
-  QVERIFY(Run(QStringLiteral("xdotool"),
-              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
-  QVERIFY(Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                                          QStringLiteral("alt+F4")}));
-  // The window manager handles the key, asks the window to close, and the program takes its
-  // windows down: on a busy two-core machine that has taken more than 5 s.
-  QVERIFY(program.waitForFinished(30000));
+  // The window manager closes the window that has the focus: on a busy machine the key has come
+  // before openbox had given it the focus, and went to no window. Then it is pressed again.
+  for (int attempt = 1; attempt <= 3 && program.state() != QProcess::NotRunning; ++attempt) {
+    QVERIFY(Run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+    QVERIFY(
+        Run(QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")}));
+    // The window manager asks the window to close, and the program takes its windows down: on a
+    // busy two-core machine that has taken more than 5 s.
+    if (program.waitForFinished(20000)) break;
+    qWarning("the program still runs 20 s after Alt+F4 (press %d)", attempt);
+  }
+  QCOMPARE(program.state(), QProcess::NotRunning);
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 0);
 }
