@@ -15,6 +15,8 @@
 // starts, and after those too.
 // --save writes the first five captures with a ghost as PREFIX<number>.ppm (black, red, the rest
 // white, the ghost pixels magenta). Prints one line of figures per phase; asserts nothing.
+#include "keywatch/captureclock.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -72,10 +74,6 @@ struct Phase {
   }
 };
 
-void SleepUntil(const timespec& t) {
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
-  }
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,19 +244,7 @@ int main(int argc, char** argv) {
         ++base;
       }
     }
-    next.tv_nsec += everyMs * 1000000L;
-    while (next.tv_nsec >= 1000000000L) {
-      next.tv_nsec -= 1000000000L;
-      ++next.tv_sec;
-    }
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec)) {
-      ++late;
-      next = now;
-    } else {
-      SleepUntil(next);
-    }
+    if (!SleepUntilNextCapture(next, everyMs)) ++late;
   }
   // The last captures, with fewer after them.
   while (evaluated < base + static_cast<long>(ring.size()))

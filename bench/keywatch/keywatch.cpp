@@ -1,5 +1,7 @@
 #include "keywatch.h"
 
+#include "captureclock.h"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -246,19 +248,6 @@ void KeyWatch::Loop() {
       }
     }
     capturing.unlock();
-    next.tv_nsec += everyMs_ * 1000000L;
-    while (next.tv_nsec >= 1000000000L) {
-      next.tv_nsec -= 1000000000L;
-      ++next.tv_sec;
-    }
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec)) {
-      ++late_;
-      next = now;
-    } else {
-      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {
-      }
-    }
+    if (!SleepUntilNextCapture(next, everyMs_)) ++late_;
   }
 }
