@@ -249,7 +249,8 @@ run_ghost() {
   local pid win
   "$build/bench/bench_glide" --color ff0000 --no-focus >/dev/null 2>&1 &
   pid=$!
-  win=$(wait_window "$pid" 10) || win=""
+  win=""
+  if wait_window "$pid" 10 >/dev/null; then win=$found_window; fi
   if [ -z "$win" ]; then
     echo "ghost: the ticker showed no window" >&2
     kill "$pid" 2>/dev/null

@@ -77,7 +77,8 @@ now_ns() { date +%s%N; }
 start() {
   under "$1" "$program" >"$tmp/log.$1" 2>&1 &
   vg=$!
-  win=$(wait_window "$vg") || { echo "bench/standing.sh: no window" >&2; cat "$tmp/log.$1" >&2; exit 1; }
+  wait_window "$vg" >/dev/null || { echo "bench/standing.sh: no window" >&2; cat "$tmp/log.$1" >&2; exit 1; }
+  win=$found_window
   interruptible sleep 3
 }
 # measure CASE: one case of $seconds.

@@ -18,7 +18,10 @@
 #                               The array wm_wrap goes before the window manager in the same way.
 #   wm_frames PID               waits until the window manager PID frames a probe window
 #   wait_window PID [SECONDS]   prints the id of the first visible window of process PID once it
-#                               shows (default a minute); status 1 when none did
+#                               shows (default a minute), and leaves it in found_window; status 1
+#                               when none did. Called as win=$(wait_window ...) it would hold
+#                               back the caller's traps (a SIGTERM) until it returns: read
+#                               found_window instead.
 #   window_geometry WINDOW      prints the window's place on the screen and size: "x y w h"
 #   wait_gone PID [SECONDS]     waits until process PID has ended (default 5 s); status 1 if not
 #   cpu_count                   the number of CPUs this process may run on
@@ -135,10 +138,11 @@ wm_start() {
 }
 
 wait_window() {
-  local w="" end=$((SECONDS + ${2:-60}))
+  local end=$((SECONDS + ${2:-60}))
+  found_window=""
   while [ "$SECONDS" -lt "$end" ]; do
-    w=$(xdotool search --all --pid "$1" --onlyvisible --name . 2>/dev/null | head -n 1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
+    found_window=$(xdotool search --all --pid "$1" --onlyvisible --name . 2>/dev/null | head -n 1)
+    [ -n "$found_window" ] && { echo "$found_window"; return 0; }
     sleep 0.05
   done
   return 1

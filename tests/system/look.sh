@@ -21,7 +21,8 @@ if [ "$mode" = compositor ]; then
 fi
 "$program" 2>err &
 pid=$!
-win=$(wait_window "$pid") || fail "the window never showed"
+wait_window "$pid" >/dev/null || fail "the window never showed"
+win=$found_window
 read -r x y w h < <(window_geometry "$win")
 
 # Painting and the window's shape follow the first frames: look until the picture settles.
