@@ -416,9 +416,10 @@ if [ "$holex" -ge 0 ]; then
     through=yes
   else
     case "$desktop" in
-      # sway gives a click anywhere inside a floating window's box to that window, whatever the
-      # window's input region says: nothing on our side lets it through (said in the README).
-      sway*) echo "note: sway keeps the click on the hole at $holex,$holey (it always does)" ;;
+      # sway sends a click on a floating window's hole to no window: not to the window below,
+      # and natively not to the program either (its protocol log has no wl_pointer.button for
+      # it). Nothing on our side lets it through (said in the README).
+      sway*) echo "note: under sway the click on the hole at $holex,$holey reached no window below (it never does)" ;;
       *) problems+=("a click on the hole at $holex,$holey did not reach the window below") ;;
     esac
   fi
