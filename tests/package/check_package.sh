@@ -247,7 +247,7 @@ START
     autopkgtest --no-built-binaries --output-dir "$work/autopkgtest" "$unpacked" -- null \
       >"$work/autopkgtest.log" 2>&1 || status=$?
     summary=$(cat "$work/autopkgtest/summary" 2>/dev/null || true)
-    [ "$status" = 0 ] || fail "autopkgtest (status $status):"$'\n'"${summary:-$(tail -n 30 "$work/autopkgtest.log")}"
+    [ "$status" = 0 ] || fail "autopkgtest (status $status):"$'\n'"${summary:-}"$'\n'"$(tail -n 30 "$work/autopkgtest.log")"
     echo "autopkgtest: $(tr '\n' ';' <<<"$summary")"
   else
     skipped+=("autopkgtest is not installed: debian/tests not run")
