@@ -74,7 +74,9 @@ for signal in TERM INT HUP; do
     wait "$pid" 2>/dev/null
     [ "$seen" = 1 ] && caught=$((caught + 1))
     left=$(ls -A "$tmp")
-    [ -z "$left" ] || fail "SIG$signal while Qt starts: the temporary folder holds: $left"
+    # What the folder left holds says where the program was when the signal came.
+    [ -z "$left" ] ||
+      fail "SIG$signal while Qt starts: the temporary folder holds: $left ($(ls -lAR "$tmp" | tr '\n' ' '))"
   done
   [ "$caught" -gt 0 ] || fail "SIG$signal: the folder was never seen, so no kill came while Qt starts"
   echo "ok: SIG$signal while Qt starts, $caught of 6 with the folder there: nothing left"
