@@ -76,7 +76,7 @@ for signal in TERM INT HUP; do
     left=$(ls -A "$tmp")
     # What the folder left holds says where the program was when the signal came.
     [ -z "$left" ] ||
-      fail "SIG$signal while Qt starts: the temporary folder holds: $left ($(ls -lAR "$tmp" | tr '\n' ' '))"
+      fail "SIG$signal while Qt starts: the temporary folder holds: $left ($(find "$tmp" -mindepth 1 -printf '%M %u %s %P; '))"
   done
   [ "$caught" -gt 0 ] || fail "SIG$signal: the folder was never seen, so no kill came while Qt starts"
   echo "ok: SIG$signal while Qt starts, $caught of 6 with the folder there: nothing left"
