@@ -92,6 +92,7 @@ void FormGlide::Removed(TControl* control) {
   if (control != glider_) return;
   // Called from the control's destructor too: nothing virtual may be asked of it.
   glider_ = nullptr;
+  shownState_ = -1;
   if (server_) server_->SetWindow(nullptr);
   seeThrough_.Resend();
 }
@@ -100,6 +101,7 @@ void FormGlide::Stop() {
   if (glider_ == nullptr) return;
   const QRect bounds = glider_->BoundsRect();
   glider_ = nullptr;
+  shownState_ = -1;
   server_->SetWindow(nullptr);
   seeThrough_.Resend();
   host_.RepaintClientRect(bounds);
@@ -125,9 +127,12 @@ bool FormGlide::ShapeStep(const SeeThroughStep& step) {
   server_->SetBaseShape(step.after);
   UpdateArea();
   Step();
-  // Qt sends its new picture, which lacks the text, a moment after it painted: where that lies
-  // over the text, the text's pixels are copied again once Qt has sent it.
-  if (!recopyQueued_ && step.dirty.intersects(server_->ShownBox())) {
+  // Qt sends its new picture, which lacks the text, the moment after it painted. Painted into
+  // that picture, the text shows at once. Read outside a paint, Qt paints there later (or the
+  // picture could not take it): the text's pixels are copied again once Qt has sent it.
+  if (step.showing != nullptr) {
+    PaintInto(step);
+  } else if (!recopyQueued_ && step.dirty.intersects(server_->ShownBox())) {
     recopyQueued_ = true;
     QMetaObject::invokeMethod(
         window_,
@@ -138,6 +143,27 @@ bool FormGlide::ShapeStep(const SeeThroughStep& step) {
         Qt::QueuedConnection);
   }
   return true;
+}
+
+void FormGlide::PaintInto(const SeeThroughStep& step) {
+  if (shownState_ < 0 || step.overpainted == nullptr) return;
+  // Where Qt paints now and the text shows, but for what Qt paints over it (its shape).
+  const QRegion into = step.painting.intersected(server_->Shown()).subtracted(step.after);
+  if (into.isEmpty()) return;
+  const QImage& image = pictures_[shownState_].image;
+  QImage& picture = *step.showing;
+  const QRect inImage = image.rect().translated(shownAt_);
+  for (const QRect& rect : into) {
+    const QRect r = rect.intersected(inImage).intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y - shownAt_.y())) +
+                         (r.left() - shownAt_.x());
+      auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y)) + r.left();
+      // The text's pixels are opaque where it paints: as the server shows them from its pixmap.
+      for (int x = 0; x < r.width(); ++x) to[x] = from[x] | 0xFF000000u;
+    }
+    *step.overpainted += r;
+  }
 }
 
 void FormGlide::Step() {
@@ -156,6 +182,7 @@ void FormGlide::Step() {
   const int vx1 = std::min(b.width(), cw - b.left());
   if (vx1 <= vx0 || b.top() >= client.height() || b.bottom() < 0 || b.height() <= 0) {
     server_->Hide();
+    shownState_ = -1;
     return;
   }
   Picture& p = pictures_[state];
@@ -185,5 +212,7 @@ void FormGlide::Step() {
     }
     p.stale = false;
   }
-  server_->Show(state, ClientOrigin() + QPoint(b.left() + p.x0, b.top()));
+  shownAt_ = ClientOrigin() + QPoint(b.left() + p.x0, b.top());
+  server_->Show(state, shownAt_);
+  shownState_ = server_->HasPicture(state) ? state : -1;
 }

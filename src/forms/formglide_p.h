@@ -54,6 +54,8 @@ class FormGlide {
   // changed.
   void Step();
   void UpdateArea();
+  // Paints the text into Qt's picture of a step where Qt paints holes over it.
+  void PaintInto(const SeeThroughStep& step);
   QPoint ClientOrigin() const;
 
   const TControlParent& parent_;
@@ -74,6 +76,9 @@ class FormGlide {
     bool stale = true;
   };
   Picture pictures_[2];
+  // The state shown and where its picture's top-left corner is (window device pixels).
+  int shownState_ = -1;
+  QPoint shownAt_;
   bool queued_ = false;
   bool recopyQueued_ = false;
 };

@@ -1,6 +1,7 @@
 #include "seethroughwindow_p.h"
 
 #include "x11compositor_p.h"
+#include "x11connection_p.h"
 #include "x11redirected_p.h"
 #include "x11shape_p.h"
 
@@ -11,6 +12,9 @@
 #include <QPaintEvent>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 bool keepWithoutPlatform = false;
@@ -30,7 +34,7 @@ bool OnWayland() {
 // before they are painted.
 class PaintTail : public QWidget {
  public:
-  PaintTail(QWidget* window, std::function<void(const QImage&)> painted)
+  PaintTail(QWidget* window, std::function<void(QImage&)> painted)
       : QWidget(window), painted_(std::move(painted)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -44,13 +48,13 @@ class PaintTail : public QWidget {
   void paintEvent(QPaintEvent*) override {
     // Qt is painting the window's picture now: the store's device is that picture.
     QBackingStore* store = window()->backingStore();
-    const QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
     if (device != nullptr && device->devType() == QInternal::Image)
-      painted_(*static_cast<const QImage*>(device));
+      painted_(*static_cast<QImage*>(device));
   }
 
  private:
-  std::function<void(const QImage&)> painted_;
+  std::function<void(QImage&)> painted_;
 };
 }  // namespace
 
@@ -87,7 +91,7 @@ void SeeThroughWindow::Start() {
     offer_.compositor =
         WatchXCompositor(w, this, [this](bool running) { CompositorChanged(running); });
   }
-  if (OnX()) tail_ = new PaintTail(window_, [this](const QImage& picture) { Painted(picture); });
+  if (OnX()) tail_ = new PaintTail(window_, [this](QImage& picture) { Painted(picture); });
   Watch(window_);
   SetPath(ChooseSeeThroughPath(offer_));
 }
@@ -142,7 +146,13 @@ void SeeThroughWindow::NoteRepaint(QWidget* widget, const QRegion& region, bool 
   if (w == nullptr) return;
   paintedOnce_ = paintedOnce_ || painted;
   const QPoint offset = widget == window_ ? QPoint() : widget->mapTo(window_, QPoint());
-  shape_.Invalidate(ToDevicePixels(region.translated(offset), w->devicePixelRatio()));
+  const QRegion device = ToDevicePixels(region.translated(offset), w->devicePixelRatio());
+  shape_.Invalidate(device);
+  if (painted && tail_ != nullptr) {
+    // Qt paints these pixels now, whatever was painted into them for a step before.
+    painting_ += device;
+    overpainted_ -= device;
+  }
   ScheduleUpdate();
 }
 
@@ -201,20 +211,65 @@ void SeeThroughWindow::Update() {
   if (store == nullptr) return;
   // The shape is read from the window's own picture, the pixels Qt painted and sent to the
   // screen, in device pixels: what shows is what is shaped, at every scale factor. Beginning a
-  // paint of nothing makes the store's picture current (after a resize, say) and changes no pixel.
-  store->beginPaint(QRegion());
+  // paint makes the store's picture current (after a resize, say). It is a paint of the pixels
+  // painted into the picture for a step, if any: Qt first waits, where it must, until the X
+  // server has read them for the paint that showed them, and here they get Qt's own pixels back.
+  store->beginPaint(ToLogicalPixels(overpainted_, window_->windowHandle()->devicePixelRatio()));
   QPaintDevice* device = store->paintDevice();
-  if (device != nullptr && device->devType() == QInternal::Image)
-    Step(*static_cast<const QImage*>(device));
+  if (device != nullptr && device->devType() == QInternal::Image) {
+    auto* picture = static_cast<QImage*>(device);
+    TakeOutOverpainted(*picture);
+    Step(*picture);
+  }
   store->endPaint();
 }
 
-void SeeThroughWindow::Painted(const QImage& picture) {
+void SeeThroughWindow::Painted(QImage& picture) {
+  const QRegion painting = std::exchange(painting_, QRegion());
   if (!active_ || !paintedOnce_ || !(shape_.Dirty() || resend_)) return;
-  Step(picture);
+  // Pixels painted into the picture for an earlier step that Qt does not paint now: the server
+  // may not yet have read them for the paint that showed them.
+  if (!overpainted_.isEmpty()) {
+    XWaitForServer(XConnection());
+    TakeOutOverpainted(picture);
+  }
+  Step(picture, &picture, painting);
 }
 
-void SeeThroughWindow::Step(const QImage& picture) {
+void SeeThroughWindow::TakeOutOverpainted(QImage& picture) {
+  if (overpainted_.isEmpty() || picture.depth() != 32) {
+    overpainted_ = QRegion();
+    return;
+  }
+  const QRgb key = ColorToQColor(key_).rgb();
+  for (const QRect& r : overpainted_.intersected(picture.rect()))
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)) + r.left(), r.width(), key);
+  overpainted_ = QRegion();
+}
+
+void SeeThroughWindow::TakeOutOverpaintedLater() {
+  // Soon after Qt showed the picture, so that it is its own again for whatever reads it next.
+  if (takeOutQueued_ || overpainted_.isEmpty()) return;
+  takeOutQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        takeOutQueued_ = false;
+        if (overpainted_.isEmpty() || window_->windowHandle() == nullptr) return;
+        QBackingStore* store = window_->backingStore();
+        if (store == nullptr) return;
+        store->beginPaint(
+            ToLogicalPixels(overpainted_, window_->windowHandle()->devicePixelRatio()));
+        QPaintDevice* device = store->paintDevice();
+        if (device != nullptr && device->devType() == QInternal::Image)
+          TakeOutOverpainted(*static_cast<QImage*>(device));
+        store->endPaint();
+      },
+      Qt::QueuedConnection);
+}
+
+void SeeThroughWindow::Step(const QImage& picture, QImage* showing, const QRegion& painting) {
   SeeThroughStep step;
   step.before = shape_.Region();
   step.dirty = shape_.DirtyRegion().intersected(picture.rect());
@@ -222,10 +277,16 @@ void SeeThroughWindow::Step(const QImage& picture) {
   if (!platformShapes_ || window_->windowHandle() == nullptr) return;
   step.after = shape_.Region();
   step.whole = resend_;
+  if (showing != nullptr && showing->depth() == 32) {
+    step.showing = showing;
+    step.painting = painting.intersected(picture.rect());
+    step.overpainted = &overpainted_;
+  }
   // The gliding text sends the shape itself while it glides, after every repaint: Qt may
   // have painted over the text.
   if (path_ == TSeeThroughPath::Shape && host_.ShapeStep(step)) {
     resend_ = false;
+    TakeOutOverpaintedLater();
     return;
   }
   if (!(changed || resend_)) return;
@@ -248,11 +309,14 @@ void SeeThroughWindow::UpdateNow() {
 
 void SeeThroughWindow::ReadPicture(const std::function<void(const QImage&)>& use) {
   QBackingStore* store = window_->backingStore();
-  if (store == nullptr || !paintedOnce_) return;
-  store->beginPaint(QRegion());
+  if (store == nullptr || !paintedOnce_ || window_->windowHandle() == nullptr) return;
+  store->beginPaint(ToLogicalPixels(overpainted_, window_->windowHandle()->devicePixelRatio()));
   QPaintDevice* device = store->paintDevice();
-  if (device != nullptr && device->devType() == QInternal::Image)
-    use(*static_cast<const QImage*>(device));
+  if (device != nullptr && device->devType() == QInternal::Image) {
+    auto* picture = static_cast<QImage*>(device);
+    TakeOutOverpainted(*picture);
+    use(*picture);
+  }
   store->endPaint();
 }
 

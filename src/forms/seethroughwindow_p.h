@@ -27,6 +27,15 @@ struct SeeThroughStep {
   // What the window system holds may differ from `before` (the path changed, say): the whole of
   // `after` is to be sent.
   bool whole = false;
+  // Set only while Qt paints the window: its picture as it is about to be shown, and the part of
+  // it Qt is painting now (device pixels). Whatever keeps a part of the window elsewhere (the
+  // gliding text) may paint that part into the picture within `painting`, where Qt painted holes,
+  // so that Qt shows it too rather than holes over it; it adds what it painted to
+  // `*overpainted`. Those pixels are taken out of the picture (back to the key colour) before it
+  // is read again.
+  QImage* showing = nullptr;
+  QRegion painting;
+  QRegion* overpainted = nullptr;
 
   // The pixels that left the shape this step, and those that joined it.
   QRegion Removed() const { return before.subtracted(after); }
@@ -90,8 +99,13 @@ class SeeThroughWindow : public QObject {
   // One step: the dirty areas read again, and the shape handed on if it changed. Taken as soon
   // as Qt has painted, before it shows the picture (on X), else when the event loop comes round.
   void Update();
-  void Painted(const QImage& picture);
-  void Step(const QImage& picture);
+  void Painted(QImage& picture);
+  void Step(const QImage& picture, QImage* showing = nullptr, const QRegion& painting = {});
+  // Pixels painted into Qt's picture for a step (SeeThroughStep::showing) go back to the key
+  // colour, Qt's own picture of them. Called where the X server has read them (Qt began a paint
+  // there, or after a round trip).
+  void TakeOutOverpainted(QImage& picture);
+  void TakeOutOverpaintedLater();
 
   // The shape path (X without a compositing manager): the bounding shape is the set of painted
   // pixels.
@@ -124,4 +138,9 @@ class SeeThroughWindow : public QObject {
   bool resend_ = false;
   // The alpha path on X: the input shape as last sent.
   QRegion sentInput_;
+  // What Qt repaints in the paint under way, and the pixels of its picture that hold something
+  // painted into it for a step (device pixels).
+  QRegion painting_;
+  QRegion overpainted_;
+  bool takeOutQueued_ = false;
 };

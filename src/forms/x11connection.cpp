@@ -161,6 +161,10 @@ void XSetRegion(xcb_connection_t* c, uint32_t region, const QRegion& rects) {
   xcb_xfixes_set_region(c, region, static_cast<uint32_t>(r.size()), r.data());
 }
 
+void XWaitForServer(xcb_connection_t* c) {
+  if (c != nullptr) XTake(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 void XDropError(xcb_connection_t* c, xcb_void_cookie_t cookie) {
   xcb_discard_reply(c, cookie.sequence);
 }

@@ -64,6 +64,10 @@ std::vector<xcb_rectangle_t> XRectangles(const QRegion& region);
 // Sets the XFixes region `region` of the server to `rects`.
 void XSetRegion(xcb_connection_t* c, uint32_t region, const QRegion& rects);
 
+// Waits until the X server has done every request sent before (one round trip): what it reads
+// from memory shared with it (MIT-SHM) is then read.
+void XWaitForServer(xcb_connection_t* c);
+
 // A checked request on a window of another program (the window manager's frame), which may be
 // destroyed at any moment: an error about it is dropped rather than reported.
 void XDropError(xcb_connection_t* c, xcb_void_cookie_t cookie);

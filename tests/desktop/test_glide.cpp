@@ -87,7 +87,9 @@ void GlideTest::showsWhatTheLabelPaints_data() {
   QTest::newRow("bigger") << "bigger";
   QTest::newRow("half out of the window on the left") << "left";
   QTest::newRow("beneath the settings, their lines over it") << "beneath";
-  QTest::newRow("the whole window repainted by Qt") << "repaint";
+  QTest::newRow("the client area repainted by Qt") << "repaint";
+  QTest::newRow("the client area repainted by Qt, seen before the text is copied again")
+      << "repaint now";
   QTest::newRow("beneath the settings, repainted by Qt") << "beneath repaint";
 }
 
@@ -117,8 +119,15 @@ void GlideTest::showsWhatTheLabelPaints() {
   } else if (change == "left") {
     label->SetLeft(-label->Width() / 2);
   } else if (change == "repaint") {
+    // The client area itself: the window's own repaint leaves its opaque children be.
     QVERIFY(WaitUntil([&] { return Differences(*form, label, area).isEmpty(); }));
-    form->Window()->update();
+    form->ClientWidget()->update();
+  } else if (change == "repaint now") {
+    // Qt paints and shows its picture at once, and the screen is read before the event loop
+    // comes round: what Qt showed holds the text already.
+    QVERIFY(WaitUntil([&] { return Differences(*form, label, area).isEmpty(); }));
+    form->ClientWidget()->repaint();
+    QCOMPARE(Differences(*form, label, area), QString());
   } else if (change.startsWith("beneath")) {
     // Only beside the text field (which lies above and hides it) and clear of the bevel's lines
     // and the buttons, which must stay drawn over it: there they are looked at below.
@@ -127,7 +136,7 @@ void GlideTest::showsWhatTheLabelPaints() {
     area = QRect(215, 0, form->ClientWidth() - 215, form->ClientHeight());
     if (change.endsWith("repaint")) {
       QVERIFY(WaitUntil([&] { return Differences(*form, label, area).isEmpty(); }));
-      form->Window()->update();
+      form->ClientWidget()->update();
     }
   }
   QString diff;
