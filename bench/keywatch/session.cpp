@@ -303,9 +303,10 @@ void Session::CompositorRows(const QString& name) {
     Moment(QStringLiteral("%1 stopping%2").arg(name, again));
     StopCompositor();
     Spin(200);
-    // Counted, not forbidden: a capture now and then still shows a step's text black after the
-    // second stop, not yet traced.
-    Moment(QStringLiteral("%1 stopped%2").arg(name, again));
+    // From here on the shape path: its window has an alpha channel, and so has openbox's frame
+    // round it, whose own background shows black wherever the frame's shape still holds a pixel
+    // that left the window's (the frame is given the window's shape at once, x11frameshape).
+    Row(QStringLiteral("%1 stopped%2").arg(name, again));
     Spin(Ms(2300));
     // And the compositing manager's own start, until it shows the window it redirected.
     Moment(QStringLiteral("%1 starting%2").arg(name, again));
@@ -325,12 +326,9 @@ void Session::CompositorRows(const QString& name) {
       Moment(QStringLiteral("made under %1: %2 replaces the window manager").arg(name, wm));
       ReplaceWindowManager(wm);
       Spin(300);
-      // Under openbox (its frame made with the window's visual, redirected by the server) a
-      // capture now and then still shows a step's text black: counted, not forbidden.
-      if (wm == QLatin1String("openbox"))
-        Moment(QStringLiteral("made under %1: under %2").arg(name, wm));
-      else
-        Row(QStringLiteral("made under %1: under %2").arg(name, wm));
+      // Under openbox its frame is made with the window's visual and redirected by the server,
+      // as after a stop above.
+      Row(QStringLiteral("made under %1: under %2").arg(name, wm));
       Spin(Ms(1500));
     }
   }

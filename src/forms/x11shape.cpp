@@ -1,6 +1,7 @@
 #include "x11shape_p.h"
 
 #include "x11connection_p.h"
+#include "x11frameshape_p.h"
 
 #include <QRect>
 #include <QRegion>
@@ -315,6 +316,7 @@ void SetXWindowShape(QWindow* window, const QRegion& devicePixels) {
   // every shape request, so a removal and an addition sent apart cost it more (measured).
   xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
                        XWindowOf(window), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
+  FollowXFrameShape(c, XWindowOf(window));
   xcb_flush(c);
 }
 
@@ -343,6 +345,7 @@ void ResetXWindowInputShape(QWindow* window) {
 void ResetXWindowShape(QWindow* window) {
   xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr || !XHasShape(c)) return;
+  StopFollowingXFrameShape(c, XWindowOf(window));
   xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XWindowOf(window), 0, 0, XCB_NONE);
   xcb_flush(c);
 }
