@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -44,6 +45,11 @@ namespace {
 // The folder the signal handlers remove: a fixed buffer, read in a handler.
 char guardedPath[4096];
 volatile std::sig_atomic_t guarding = 0;
+// While the program removes the folder itself: a signal that comes then, in another thread (Qt's
+// own, which do not block the signals with the main thread), waits for the folder to be gone and
+// is raised again after. Lock-free atomics are safe in a handler, across threads too.
+std::atomic<int> removing{0}, deferred{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
 bool installed[sizeof kSignals / sizeof kSignals[0]] = {};
@@ -52,6 +58,11 @@ bool installed[sizeof kSignals / sizeof kSignals[0]] = {};
 // reset on entry), which ends the program once the handler returns.
 extern "C" void RemoveAndEnd(int signal) {
   const int saved = errno;
+  if (removing.load() != 0) {
+    deferred.store(signal);
+    errno = saved;
+    return;
+  }
   if (guarding) ::rmdir(guardedPath);
   guarding = 0;
   errno = saved;
@@ -124,13 +135,21 @@ TStartRuntime::TStartRuntime(const QString& title) {
 
 TStartRuntime::~TStartRuntime() {
   if (path_.isEmpty()) return;
-  Blocked blocked;
-  // Qt leaves nothing in it; whatever is there goes with it.
-  QDir(path_).removeRecursively();
-  guarding = 0;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-    if (installed[i]) {
-      sigaction(kSignals[i], &previous[i], nullptr);
-      installed[i] = false;
-    }
+  int pending = 0;
+  {
+    Blocked blocked;
+    removing.store(1);
+    // Qt leaves nothing in it; whatever is there goes with it.
+    QDir(path_).removeRecursively();
+    guarding = 0;
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+      if (installed[i]) {
+        sigaction(kSignals[i], &previous[i], nullptr);
+        installed[i] = false;
+      }
+    removing.store(0);
+    pending = deferred.exchange(0);
+  }
+  // A signal that came while the folder went does what it would have done.
+  if (pending != 0) ::raise(pending);
 }
