@@ -7,13 +7,15 @@
 // A new position takes effect with the parent's next commit, and Qt 6.4 sends none for it (the
 // text would stand still on the screen): each step also repaints one transparent pixel of the
 // window, the cheapest commit Qt makes of it.
-//   qt_subsurface_floor [--clip | --native-widget]
+//   qt_subsurface_floor [--clip | --native-widget | --no-commit]
 // A subsurface is not clipped by its parent: without --clip the text shows beyond the window's
 // edges where it enters and leaves. --clip keeps it inside: at the edges the child is narrowed
 // and repainted with the text shifted, in the middle it is only moved.
 // --native-widget: the text in a QLabel inside a native child QWidget moved by QWidget::move
 // instead. Qt 6.4 gives that child a subsurface but paints it into the window's own buffer (the
 // subsurface never gets a buffer), so every step repaints the window as the label floor does.
+// --no-commit: set_position alone, without the one-pixel repaint: the text stands still on the
+// screen, and the figure is what the program itself would pay with a commit that costs nothing.
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +25,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -67,7 +70,7 @@ class TextWindow : public QRasterWindow {
 
 class Floor : public QWidget {
  public:
-  Floor(bool clip, bool nativeWidget) : clip_(clip) {
+  Floor(bool clip, bool nativeWidget, bool commit) : clip_(clip), commit_(commit) {
     setWindowTitle(QStringLiteral("qt_subsurface_floor"));
     setAttribute(Qt::WA_TranslucentBackground);
     resize(410, 215);
@@ -111,7 +114,7 @@ class Floor : public QWidget {
       return;
     }
     // The window's one-pixel repaint commits it, and with it the text's new place.
-    update(QRect(0, 0, 1, 1));
+    if (commit_) update(QRect(0, 0, 1, 1));
     if (!clip_) {
       text_->setPosition(x_, y_);
       return;
@@ -128,6 +131,7 @@ class Floor : public QWidget {
   }
 
   bool clip_;
+  bool commit_;
   QWidget* child_ = nullptr;
   TextWindow* text_ = nullptr;
   QSize textSize_;
@@ -138,18 +142,20 @@ class Floor : public QWidget {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  bool clip = false, nativeWidget = false;
+  bool clip = false, nativeWidget = false, commit = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--clip") == 0) {
       clip = true;
     } else if (std::strcmp(argv[i], "--native-widget") == 0) {
       nativeWidget = true;
+    } else if (std::strcmp(argv[i], "--no-commit") == 0) {
+      commit = false;
     } else {
-      std::fprintf(stderr, "usage: qt_subsurface_floor [--clip | --native-widget]\n");
+      std::fprintf(stderr, "usage: qt_subsurface_floor [--clip | --native-widget | --no-commit]\n");
       return 2;
     }
   }
-  Floor floor(clip, nativeWidget);
+  Floor floor(clip, nativeWidget, commit);
   floor.show();
   floor.Start();
   return QApplication::exec();
