@@ -24,6 +24,9 @@
 #   subsurface_clip the same, kept inside the window (--clip: narrowed and repainted at the edges)
 #   native_child    the text in a native child QWidget moved by QWidget::move (--native-widget):
 #                   Qt gives it a subsurface but paints it into the window's own buffer
+#   viewport        the subsurface cut to the window by a wp_viewport, both surfaces committed
+#                   directly, nothing repainted (bench/floors/qt_viewport_floor, where it was
+#                   built: it needs Qt's private headers and libwayland's)
 #   position_only   the subsurface floor's set_position without the window's commit
 #                   (--no-commit): the text stands still on the screen; the program's own figure
 #                   is what it would pay with a commit that cost nothing
@@ -239,6 +242,7 @@ for ((r = 1; r <= repeats; r++)); do
   run subsurface "$r" "$build/bench/qt_subsurface_floor"
   run subsurface_clip "$r" "$build/bench/qt_subsurface_floor" --clip
   run native_child "$r" "$build/bench/qt_subsurface_floor" --native-widget
+  [ -x "$build/bench/qt_viewport_floor" ] && run viewport "$r" "$build/bench/qt_viewport_floor"
   run position_only "$r" "$build/bench/qt_subsurface_floor" --no-commit
 done
 
@@ -271,13 +275,14 @@ awk -v compositor="$compositor" '
   }
   { n[$1]++; v[$1, n[$1], 1] = $2; v[$1, n[$1], 2] = $3 }
   END {
-    split("ticker qt_argb subsurface subsurface_clip native_child position_only ticker_hidden qt_argb_hidden", names, " ")
+    split("ticker qt_argb subsurface subsurface_clip native_child viewport position_only ticker_hidden qt_argb_hidden", names, " ")
     label["ticker"] = "Hírfutár"; label["qt_argb"] = "Qt ARGB floor"
     label["subsurface"] = "subsurface floor"; label["subsurface_clip"] = "subsurface floor, clipped"
     label["native_child"] = "native child QWidget"; label["position_only"] = "set_position only (still)"
+    label["viewport"] = "subsurface, viewport crop"
     label["ticker_hidden"] = "Hírfutár, hidden"; label["qt_argb_hidden"] = "Qt ARGB floor, hidden"
     printf "\n%s %s %s\n", pad("program", 26), pad("own CPU % [range]", 24), compositor " CPU % [range]"
-    for (p = 1; p <= 8; p++) {
+    for (p = 1; p <= 9; p++) {
       name = names[p]
       if (n[name] == 0) continue
       own = figure(name, 1); comp = figure(name, 2)
@@ -293,6 +298,10 @@ awk -v compositor="$compositor" '
     ratio(compositor " CPU, clipped subsurface / Qt ARGB floor", M["subsurface_clip", 2], M["qt_argb", 2])
     ratio("native child own CPU / the Qt ARGB floor'"'"'s", M["native_child", 1], M["qt_argb", 1])
     ratio(compositor " CPU, native child / Qt ARGB floor", M["native_child", 2], M["qt_argb", 2])
+    if (n["viewport"] > 0) {
+      ratio("viewport crop own CPU / the Qt ARGB floor'"'"'s", M["viewport", 1], M["qt_argb", 1])
+      ratio(compositor " CPU, viewport crop / Qt ARGB floor", M["viewport", 2], M["qt_argb", 2])
+    }
     ratio("set_position only own CPU / the Qt ARGB floor'"'"'s", M["position_only", 1], M["qt_argb", 1])
     if (n["ticker_hidden"] > 0) {
       ratio("Hírfutár hidden own CPU / the hidden Qt ARGB floor'"'"'s", M["ticker_hidden", 1], M["qt_argb_hidden", 1])
