@@ -26,7 +26,9 @@
 #                   Qt gives it a subsurface but paints it into the window's own buffer
 #   viewport        the subsurface cut to the window by a wp_viewport, both surfaces committed
 #                   directly, nothing repainted (bench/floors/qt_viewport_floor, where it was
-#                   built: it needs Qt's private headers and libwayland's)
+#                   built: it needs Qt's private headers and libwayland's); weston shows it
+#                   right, sway's pixman renderer (wlroots 0.15) does not apply the source's
+#                   offset, and shows the text's first part where its last should be
 #   position_only   the subsurface floor's set_position without the window's commit
 #                   (--no-commit): the text stands still on the screen; the program's own figure
 #                   is what it would pay with a commit that cost nothing

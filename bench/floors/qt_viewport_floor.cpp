@@ -5,6 +5,8 @@
 // its parent), and both surfaces are committed here directly: no pixel is painted again. It is
 // the least a program can pay for the ticker's picture with the text as its own surface.
 // bench/wayland.sh measures it beside the Qt label floor and qt_subsurface_floor.
+// wlroots 0.15's pixman renderer (sway 1.7 headless) ignores the source rectangle's offset: there
+// the text's first part shows where its last should, though the requests are the same.
 #include <QApplication>
 #include <QPainter>
 #include <QRandomGenerator>
