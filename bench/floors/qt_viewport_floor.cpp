@@ -7,13 +7,13 @@
 // bench/wayland.sh measures it beside the Qt label floor and qt_subsurface_floor.
 // wlroots 0.15's pixman renderer (sway 1.7 headless) ignores the source rectangle's offset: there
 // the text's first part shows where its last should, though the requests are the same.
+#include <qpa/qplatformnativeinterface.h>
 #include <QApplication>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRasterWindow>
 #include <QTimer>
 #include <QWidget>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
 
@@ -86,9 +86,12 @@ class Floor : public QWidget {
     text_->setPosition(x_, y_);
     text_->show();
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    display_ = static_cast<wl_display*>(native ? native->nativeResourceForIntegration("wl_display") : nullptr);
-    parent_ = static_cast<wl_surface*>(native ? native->nativeResourceForWindow("surface", windowHandle()) : nullptr);
-    surface_ = static_cast<wl_surface*>(native ? native->nativeResourceForWindow("surface", text_) : nullptr);
+    display_ = static_cast<wl_display*>(native ? native->nativeResourceForIntegration("wl_display")
+                                               : nullptr);
+    parent_ = static_cast<wl_surface*>(
+        native ? native->nativeResourceForWindow("surface", windowHandle()) : nullptr);
+    surface_ = static_cast<wl_surface*>(native ? native->nativeResourceForWindow("surface", text_)
+                                               : nullptr);
     if (!display_ || !parent_ || !surface_) return false;
     queue_ = wl_display_create_queue(display_);
     auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
