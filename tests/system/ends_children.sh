@@ -142,6 +142,19 @@ chmod +x "$work/program"
 check "bench/standing.sh --cpu, SIGTERM while it waits for the window" TERM 143 \
   up:Xvfb,openbox,standin bash "$tree/bench/standing.sh" --cpu 1 "$work/program"
 
+# bench/wayland.sh in the same copy, its programs stand-ins that show no window: sent SIGTERM
+# while one runs, it ends weston (and weston's shell) with it.
+if command -v weston >/dev/null && ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
+  cp "$source_dir/bench/wayland.sh" "$tree/bench/"
+  for p in bench_glide qt_wayland_label_floor qt_subsurface_floor; do
+    printf '#!/bin/sh\nexec "%s" 1006\n' "$standin" >"$tree/build/bench/$p"
+    chmod +x "$tree/build/bench/$p"
+  done
+  check "bench/wayland.sh, an unknown compositor" - 2 - bash "$tree/bench/wayland.sh" mutter
+  check "bench/wayland.sh weston, SIGTERM while a program runs" TERM 143 up:weston,standin \
+    bash "$tree/bench/wayland.sh" weston --seconds 1 --repeats 1
+fi
+
 # tests/system/look.sh on its own (its display's xvfb-run.sh is not the one that ends it): sent
 # SIGTERM while it waits for the window, it ends its compositing manager and the program. The
 # command below starts it with a mark of its own and reports what of it is left.
