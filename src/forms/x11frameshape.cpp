@@ -25,6 +25,8 @@ struct Followed {
   bool known = false;
   xcb_window_t frame = XCB_NONE;  // the window's top-level ancestor; none to follow
   bool shaped = false;
+  // Not to be followed until the frame changes: no frame, or one without an alpha channel.
+  bool settled = false;
   QPoint at;  // the window's place in the frame
   QElapsedTimer asked;
   // The server's regions: the frame's decorations, and the frame's new shape.
@@ -45,6 +47,7 @@ class FrameShapeWatch final : public XEventFilter {
     f.known = true;
     f.asked.start();
     f.shaped = false;
+    f.settled = true;
     const xcb_window_t before = f.frame;
     f.frame = XCB_NONE;
     xcb_window_t top = f.window, root = XCB_NONE;
@@ -69,6 +72,8 @@ class FrameShapeWatch final : public XEventFilter {
     if (!at || !own || !frame || !screen || !extents) return;
     // A window as large as the screen holding ours is a virtual root, not a frame.
     if (frame->width >= screen->width && frame->height >= screen->height) return;
+    if (frame->depth != 32) return;
+    f.settled = false;
     if (top != before) {
       // Its new size and its end are reported to the program too.
       const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -94,7 +99,7 @@ class FrameShapeWatch final : public XEventFilter {
   }
 
   void Follow(xcb_connection_t* c, Followed& f) {
-    if (f.known && !f.shaped && f.asked.elapsed() >= kAskAgainMs) f.known = false;
+    if (f.known && !f.shaped && !f.settled && f.asked.elapsed() >= kAskAgainMs) f.known = false;
     if (!f.known) Learn(c, f);
     if (!f.shaped || f.frame == XCB_NONE) return;
     // The window's shape as the server holds it now, at its place in the frame, and round it the

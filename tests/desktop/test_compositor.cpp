@@ -406,6 +406,21 @@ void CompositorTest::compositorStopsAndStartsAgain() {
            qPrintable(bare));
   QCOMPARE(CountNearKey(shot, WindowOnScreen(), 6), 0);
   QVERIFY(CountDark(shot, LabelOnScreen()) > 300);
+  // Openbox made the frame with the window's visual: where the frame's shape still held a pixel
+  // the window had left, the frame's own background would show black. The frame takes each new
+  // shape of the window at once, not only once openbox has copied it (openbox is held off here).
+  form->Timer1->SetEnabled(false);
+  {
+    const QRegion before = ServerShape(window, XCB_SHAPE_SK_BOUNDING);
+    xshape::ServerHeld held;
+    form->LabHir->SetLeft(form->LabHir->Left() - 40);
+    QTRY_VERIFY(ServerShape(window, XCB_SHAPE_SK_BOUNDING) != before);
+    QCOMPARE(ServerShape(frame, XCB_SHAPE_SK_BOUNDING)
+                 .intersected(inFrame)
+                 .translated(-inFrame.topLeft()),
+             ServerShape(window, XCB_SHAPE_SK_BOUNDING));
+  }
+  form->Timer1->SetEnabled(true);
 
   QVERIFY(StartCompositor());
   clock.restart();

@@ -28,4 +28,19 @@ inline QRegion ServerShape(xcb_window_t window, xcb_shape_kind_t kind) {
 // Lets the repaints and the shape update they cause run.
 using harness::Settle;
 
+// Holds the X server for this program alone while it lives: no other client, the window manager
+// included, is served until it is let go.
+struct ServerHeld {
+  ServerHeld() {
+    xcb_grab_server(X());
+    xcb_flush(X());
+  }
+  ~ServerHeld() {
+    xcb_ungrab_server(X());
+    xcb_flush(X());
+  }
+  ServerHeld(const ServerHeld&) = delete;
+  ServerHeld& operator=(const ServerHeld&) = delete;
+};
+
 }  // namespace xshape
