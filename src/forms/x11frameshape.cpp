@@ -36,6 +36,7 @@ struct Followed {
 class FrameShapeWatch final : public XEventFilter {
  public:
   std::vector<Followed> windows;
+  uint8_t shapeNotify = 0;
 
   Followed* Find(xcb_window_t window) {
     for (Followed& f : windows)
@@ -80,6 +81,10 @@ class FrameShapeWatch final : public XEventFilter {
       XDropError(c, xcb_change_window_attributes_checked(c, top, XCB_CW_EVENT_MASK, &mask));
     }
     f.frame = top;
+    // Told when the window manager first shapes the frame (it does once the window has a shape);
+    // not after, when the frame's shape changes at every step.
+    shapeNotify = xcb_get_extension_data(c, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
+    XDropError(c, xcb_shape_select_input_checked(c, top, extents->bounding_shaped ? 0 : 1));
     if (!extents->bounding_shaped) return;
     const auto shape = XTake(xcb_shape_get_rectangles_reply(
         c, xcb_shape_get_rectangles(c, top, XCB_SHAPE_SK_BOUNDING), nullptr));
@@ -98,15 +103,19 @@ class FrameShapeWatch final : public XEventFilter {
     f.shaped = true;
   }
 
-  void Follow(xcb_connection_t* c, Followed& f) {
+  bool IsFollowed(xcb_connection_t* c, Followed& f) {
     if (f.known && !f.shaped && !f.settled && f.asked.elapsed() >= kAskAgainMs) f.known = false;
     if (!f.known) Learn(c, f);
-    if (!f.shaped || f.frame == XCB_NONE) return;
-    // The window's shape as the server holds it now, at its place in the frame, and round it the
-    // frame's own: no round trip.
+    return f.shaped && f.frame != XCB_NONE;
+  }
+
+  // The frame's shape: its decorations, and round them the window's shape as the server holds it
+  // now (intersected with `within`, where given), at its place in the frame. No round trip.
+  void Send(xcb_connection_t* c, Followed& f, xcb_xfixes_region_t within) {
     if (f.shape != XCB_NONE) xcb_xfixes_destroy_region(c, f.shape);
     f.shape = xcb_generate_id(c);
     xcb_xfixes_create_region_from_window(c, f.shape, f.window, XCB_SHAPE_SK_BOUNDING);
+    if (within != XCB_NONE) xcb_xfixes_intersect_region(c, f.shape, within, f.shape);
     xcb_xfixes_translate_region(c, f.shape, static_cast<int16_t>(f.at.x()),
                                 static_cast<int16_t>(f.at.y()));
     xcb_xfixes_union_region(c, f.shape, f.decorations, f.shape);
@@ -125,6 +134,12 @@ class FrameShapeWatch final : public XEventFilter {
 
  protected:
   void Handle(const xcb_generic_event_t& event) override {
+    if (shapeNotify != 0 && (event.response_type & 0x7F) == shapeNotify) {
+      const auto& e = reinterpret_cast<const xcb_shape_notify_event_t&>(event);
+      for (Followed& f : windows)
+        if (f.frame != XCB_NONE && f.frame == e.affected_window && !f.shaped) f.known = false;
+      return;
+    }
     switch (event.response_type & 0x7F) {
       case XCB_REPARENT_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
@@ -158,8 +173,8 @@ FrameShapeWatch frameShapeWatch;
 
 }  // namespace
 
-void FollowXFrameShape(xcb_connection_t* c, xcb_window_t window) {
-  if (c == nullptr || window == XCB_NONE || !XHasShape(c) || XFixesVersion(c) < 2) return;
+bool XFrameShapeFollowed(xcb_connection_t* c, xcb_window_t window) {
+  if (c == nullptr || window == XCB_NONE || !XHasShape(c) || XFixesVersion(c) < 2) return false;
   Followed* f = frameShapeWatch.Find(window);
   if (f == nullptr) {
     frameShapeWatch.Install();
@@ -167,7 +182,17 @@ void FollowXFrameShape(xcb_connection_t* c, xcb_window_t window) {
     f = &frameShapeWatch.windows.back();
     f->window = window;
   }
-  frameShapeWatch.Follow(c, *f);
+  return frameShapeWatch.IsFollowed(c, *f);
+}
+
+void ShrinkXFrameShape(xcb_connection_t* c, xcb_window_t window, xcb_xfixes_region_t next) {
+  Followed* f = c != nullptr ? frameShapeWatch.Find(window) : nullptr;
+  if (f != nullptr && f->known && f->shaped) frameShapeWatch.Send(c, *f, next);
+}
+
+void FollowXFrameShape(xcb_connection_t* c, xcb_window_t window) {
+  Followed* f = c != nullptr ? frameShapeWatch.Find(window) : nullptr;
+  if (f != nullptr && f->known && f->shaped) frameShapeWatch.Send(c, *f, XCB_NONE);
 }
 
 void StopFollowingXFrameShape(xcb_connection_t* c, xcb_window_t window) {

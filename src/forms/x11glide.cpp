@@ -2,7 +2,6 @@
 
 #include "x11compositor_p.h"
 #include "x11connection_p.h"
-#include "x11frameshape_p.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -257,9 +256,6 @@ void XGlidingPicture::Show(int state, QPoint at) {
   // before it shows the window to anyone again: the pixels that join are painted as they join.
   xcb_xfixes_union_region(c, base_, visible_, shape_);
   xcb_xfixes_set_window_shape_region(c, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, shape_);
-  // The window manager's frame too, before the pixels that joined are painted: they are then
-  // painted where they show.
-  FollowXFrameShape(c, window_);
   shown_ = state;
   boxes_[1] = boxes_[0];
   boxes_[0] = QRect(at, QSize(l.width, l.height));
@@ -296,7 +292,6 @@ void XGlidingPicture::Hide() {
   xcb_connection_t* c = XConnection();
   if (c == nullptr || window_ == 0) return;
   xcb_xfixes_set_window_shape_region(c, window_, XCB_SHAPE_SK_BOUNDING, 0, 0, base_);
-  FollowXFrameShape(c, window_);
   xcb_flush(c);
   boxes_[1] = boxes_[0] = QRect();
   shown_ = -1;

@@ -311,12 +311,23 @@ bool XShapesAvailable() {
 void SetXWindowShape(QWindow* window, const QRegion& devicePixels) {
   xcb_connection_t* c = XConnection();
   if (c == nullptr || window == nullptr || !XHasShape(c)) return;
+  const xcb_window_t id = XWindowOf(window);
   const std::vector<xcb_rectangle_t> rects = XRectangles(devicePixels);
-  // The whole shape in one request: the X server works out again what the window covers for
-  // every shape request, so a removal and an addition sent apart cost it more (measured).
-  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
-                       XWindowOf(window), 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
-  FollowXFrameShape(c, XWindowOf(window));
+  if (XFrameShapeFollowed(c, id)) {
+    // The frame round a window with an alpha channel keeps in step (x11frameshape_p.h): the
+    // pixels the window leaves leave the frame first, and the frame takes the new shape after.
+    const xcb_xfixes_region_t next = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, next, static_cast<uint32_t>(rects.size()), rects.data());
+    ShrinkXFrameShape(c, id, next);
+    xcb_xfixes_set_window_shape_region(c, id, XCB_SHAPE_SK_BOUNDING, 0, 0, next);
+    FollowXFrameShape(c, id);
+    xcb_xfixes_destroy_region(c, next);
+  } else {
+    // The whole shape in one request: the X server works out again what the window covers for
+    // every shape request, so a removal and an addition sent apart cost it more (measured).
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+                         id, 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
+  }
   xcb_flush(c);
 }
 

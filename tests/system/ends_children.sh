@@ -79,8 +79,15 @@ check() {
   fi
   wait "$pid" 2>/dev/null
   status=$?
-  local left
+  # What was ended may still be on its way out (a compositor's own clients end after it): given
+  # up to 5 s to go, whatever is still there then was left running.
+  local left tries=0
   left=$(described "$mark")
+  while [ -n "$left" ] && [ "$tries" -lt 50 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+    left=$(described "$mark")
+  done
   [ -z "$left" ] || fail "$name: left running: $left"
   [ "$status" = "$want" ] || fail "$name: status $status, wanted $want: $(tail -n 5 "$work/out")"
   echo "ok: $name: status $status, nothing left"
