@@ -60,17 +60,18 @@ int main(int argc, char** argv) {
   attrs.background_pixel = 0;
   attrs.border_pixel = 0;
   attrs.event_mask = ExposureMask | StructureNotifyMask;
-  const Window win = XCreateWindow(
-      dpy, root, (DisplayWidth(dpy, screen) - w) / 2, (DisplayHeight(dpy, screen) - h) / 2, w, h,
-      0, vinfo.depth, InputOutput, vinfo.visual,
-      CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attrs);
+  const Window win =
+      XCreateWindow(dpy, root, (DisplayWidth(dpy, screen) - w) / 2,
+                    (DisplayHeight(dpy, screen) - h) / 2, w, h, 0, vinfo.depth, InputOutput,
+                    vinfo.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attrs);
   XStoreName(dpy, win, inputEveryStep ? "argb_floor --input-every-step" : "argb_floor");
   Atom wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(dpy, win, &wmDelete, 1);
   // The constant input shape: empty, the pointer passes through the whole window.
   XShapeCombineRectangles(dpy, win, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
-  XftFont* font = XftFontOpenName(dpy, screen, "Liberation Sans:italic:pixelsize=32:antialias=true");
+  XftFont* font =
+      XftFontOpenName(dpy, screen, "Liberation Sans:italic:pixelsize=32:antialias=true");
   if (font == nullptr) font = XftFontOpenName(dpy, screen, "sans:italic:pixelsize=32");
   if (font == nullptr) {
     std::fprintf(stderr, "argb_floor: no font\n");

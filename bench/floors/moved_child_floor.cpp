@@ -46,16 +46,17 @@ int main() {
   attrs.background_pixel = 0;
   attrs.border_pixel = 0;
   attrs.event_mask = StructureNotifyMask;
-  const Window win = XCreateWindow(
-      dpy, root, (DisplayWidth(dpy, screen) - w) / 2, (DisplayHeight(dpy, screen) - h) / 2, w, h,
-      0, vinfo.depth, InputOutput, vinfo.visual,
-      CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attrs);
+  const Window win =
+      XCreateWindow(dpy, root, (DisplayWidth(dpy, screen) - w) / 2,
+                    (DisplayHeight(dpy, screen) - h) / 2, w, h, 0, vinfo.depth, InputOutput,
+                    vinfo.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attrs);
   XStoreName(dpy, win, "moved_child_floor");
   Atom wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(dpy, win, &wmDelete, 1);
   XShapeCombineRectangles(dpy, win, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
-  XftFont* font = XftFontOpenName(dpy, screen, "Liberation Sans:italic:pixelsize=32:antialias=true");
+  XftFont* font =
+      XftFontOpenName(dpy, screen, "Liberation Sans:italic:pixelsize=32:antialias=true");
   if (font == nullptr) font = XftFontOpenName(dpy, screen, "sans:italic:pixelsize=32");
   if (font == nullptr) {
     std::fprintf(stderr, "moved_child_floor: no font\n");
@@ -94,9 +95,9 @@ int main() {
   childAttrs.border_pixel = 0;
   childAttrs.colormap = attrs.colormap;
   int x = 32, y = 80;
-  const Window child = XCreateWindow(dpy, win, x - originX, y, childWidth, childHeight, 0,
-                                     vinfo.depth, InputOutput, vinfo.visual,
-                                     CWBackPixmap | CWBorderPixel | CWColormap, &childAttrs);
+  const Window child =
+      XCreateWindow(dpy, win, x - originX, y, childWidth, childHeight, 0, vinfo.depth, InputOutput,
+                    vinfo.visual, CWBackPixmap | CWBorderPixel | CWColormap, &childAttrs);
   XMapWindow(dpy, child);
   XMapWindow(dpy, win);
   XFlush(dpy);

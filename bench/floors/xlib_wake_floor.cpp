@@ -23,10 +23,10 @@ int main() {
   }
   const int screen = DefaultScreen(dpy);
   const unsigned w = 410, h = 215;
-  const Window win = XCreateSimpleWindow(dpy, RootWindow(dpy, screen),
-                                         (DisplayWidth(dpy, screen) - w) / 2,
-                                         (DisplayHeight(dpy, screen) - h) / 2, w, h, 0,
-                                         BlackPixel(dpy, screen), WhitePixel(dpy, screen));
+  const Window win =
+      XCreateSimpleWindow(dpy, RootWindow(dpy, screen), (DisplayWidth(dpy, screen) - w) / 2,
+                          (DisplayHeight(dpy, screen) - h) / 2, w, h, 0, BlackPixel(dpy, screen),
+                          WhitePixel(dpy, screen));
   XStoreName(dpy, win, "xlib_wake_floor");
   XSelectInput(dpy, win, StructureNotifyMask);
   Atom wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
