@@ -5,9 +5,10 @@
 # mapped window; the ticker's CPU in each 5-second window of its glide; the ticker standing still,
 # also with the text cursor blinking in its text field; the spread of 50 ms tick intervals; the
 # cost of one step and one tick by caption length; the window manager's share too, and the
-# ticker gliding a 32,767-character text (bench_glide); last, screen captures every 5 ms of a red
-# gliding text that count black left between two ticks (bench/ghost), without a compositing
-# manager, through one starting, and with it. Programs run interleaved (A B C A B C ...) so that
+# ticker gliding a 32,767-character text and its 22-character start caption (bench_glide, the
+# same driver for both); last, screen captures every 5 ms of a red gliding text that count black
+# left between two ticks (bench/ghost), without a compositing manager, through one starting, and
+# with it. Programs run interleaved (A B C A B C ...) so that
 # a noisy machine shifts them alike. At the end every aim is printed beside its figure.
 #
 # The floors (bench/floors) show the same gliding line by one path each: the Xlib and Qt shape
@@ -312,6 +313,8 @@ for _ in $(seq 1 "$repeats"); do
   fi
   run_gtk
   run hirfut "$build/src/hirfut"
+  # The long text against the same driver with the start caption (22 characters).
+  run hirfut_short "$build/bench/bench_glide"
   run hirfut_long "$build/bench/bench_glide" --length 32767
 done
 
@@ -400,9 +403,9 @@ awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v pieces_long="$tmp/pieces_lo
     if (NF >= 15) { cu[$1, k] = $12; cx[$1, k] = $13; cw[$1, k] = $15 }
   }
   END {
-    nn = split("xlib_floor qt_floor xlib_wake_floor qt_wake_floor lineedit_floor argb_floor argb_floor_input moved_child_floor qt_argb_floor gtk_ticker hirfut hirfut_min hirfut_covered hirfut_long", names, " ")
+    nn = split("xlib_floor qt_floor xlib_wake_floor qt_wake_floor lineedit_floor argb_floor argb_floor_input moved_child_floor qt_argb_floor gtk_ticker hirfut hirfut_min hirfut_covered hirfut_short hirfut_long", names, " ")
     # Rows whose memory and time to map are not their own, or not measured.
-    nomem["gtk_ticker"] = nomem["hirfut_long"] = nomem["hirfut_min"] = nomem["hirfut_covered"] = 1
+    nomem["gtk_ticker"] = nomem["hirfut_long"] = nomem["hirfut_min"] = nomem["hirfut_covered"] = nomem["hirfut_short"] = 1
     # Floors that run only under a compositing manager.
     alphaonly["argb_floor"] = alphaonly["argb_floor_input"] = alphaonly["moved_child_floor"] = alphaonly["qt_argb_floor"] = 1
     printf "\n%-17s %9s %9s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "comp %", "WM %", "peak MB", "map ms", "spread"
@@ -454,8 +457,8 @@ awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v pieces_long="$tmp/pieces_lo
     if (alpha && C["argb_floor"] > 0) aim("own CPU / the ARGB floor'"'"'s", C["hirfut"] / C["argb_floor"], 1.5)
     if (alpha && X["argb_floor"] > 0) aim("X server / the ARGB floor'"'"'s", X["hirfut"] / X["argb_floor"], 1.2)
     if (alpha && K["argb_floor"] > 0) aim("compositor / the ARGB floor'"'"'s", K["hirfut"] / K["argb_floor"], 1.2)
-    if (X["hirfut"] > 0 && n["hirfut_long"] > 0)
-      aim("X server, 32,767 chars / 22 chars", X["hirfut_long"] / X["hirfut"], 1.2)
+    if (X["hirfut_short"] > 0 && n["hirfut_long"] > 0)
+      aim("X server, 32,767 chars / 22 chars", X["hirfut_long"] / X["hirfut_short"], 1.2)
     # Hidden: no more than the timer that keeps the glide going; nothing for the servers to do.
     hiddenAims("hirfut_min", "minimised")
     hiddenAims("hirfut_covered", "covered")
