@@ -5,17 +5,30 @@
 # mapped window; the ticker's CPU in each 5-second window of its glide; the ticker standing still,
 # also with the text cursor blinking in its text field; the spread of 50 ms tick intervals; the
 # cost of one step and one tick by caption length; the window manager's share too, and the
-# ticker gliding a 32,767-character text (bench_glide); last, screen captures every 5 ms of a red
-# gliding text that count black left between two ticks (bench/ghost), without a compositing
-# manager, through one starting, and with it. Programs run interleaved (A B C A B C ...) so that
+# ticker gliding a 32,767-character text and its 22-character start caption (bench_glide, the
+# same driver for both); last, screen captures every 5 ms of a red gliding text that count black
+# left between two ticks (bench/ghost), without a compositing manager, through one starting, and
+# with it. Programs run interleaved (A B C A B C ...) so that
 # a noisy machine shifts them alike. At the end every aim is printed beside its figure.
 #
+# The floors (bench/floors) show the same gliding line by one path each: the Xlib and Qt shape
+# floors; under a compositing manager the ARGB floor (Xft on a 32-bit window whose input shape
+# is set once), the same with its input shape set every step, the moved-child floor and the Qt
+# ARGB floor; on every path the wake-up floors (a 50 ms timer drawing nothing, in Qt and in bare
+# Xlib) and a focused QLineEdit with its cursor blinking. The ticker is measured gliding, then
+# minimised and fully covered by another window (the hidden rows, against the Qt wake-up floor;
+# the X server's and the compositor's shares beside them should be near zero, at most 0.1 % of a
+# core), then standing.
+#
 #   bash bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR] [--compositor NAME]
+#   bash bench/run.sh [--quick] [--seconds N] [--repeats N] --wayland NAME
 #
 # Defaults: 30 s per measurement, 2 repeats; --quick is 10 s and 2 repeats. --shots saves a
 # screenshot of each program's window as it is measured, to check what the measured run showed.
 # --compositor xcompmgr or picom runs that compositing manager beside openbox (the ticker then
 # takes its alpha path) and adds its CPU share in the same window as a column.
+# --wayland weston or sway measures on that compositor, headless, instead of on X: it runs
+# bench/wayland.sh --compositor NAME --seconds N --repeats N, whose rows it prints.
 # Where tickr (Debian's GTK feed ticker) is installed, it runs too, gliding a line 5 px every
 # 50 ms, as the desktop ticker without see-through to compare with.
 # Whatever it started is ended when it ends, is interrupted or fails (tools/xvfb.sh).
@@ -32,6 +45,7 @@ seconds=30
 repeats=2
 shots=""
 compositor=""
+wayland=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) seconds=10 ;;
@@ -39,8 +53,9 @@ while [ $# -gt 0 ]; do
     --repeats) repeats=$2; shift ;;
     --shots) shots=$2; mkdir -p "$shots"; shift ;;
     --compositor) compositor=$2; shift ;;
+    --wayland) wayland=$2; shift ;;
     *)
-      echo "usage: bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR] [--compositor xcompmgr|picom]" >&2
+      echo "usage: bench/run.sh [--quick] [--seconds N] [--repeats N] [--shots DIR] [--compositor xcompmgr|picom | --wayland weston|sway]" >&2
       exit 2
       ;;
   esac
@@ -50,11 +65,34 @@ case "$compositor" in
   "" | xcompmgr | picom) ;;
   *) echo "bench/run.sh: unknown compositor $compositor (xcompmgr or picom)" >&2; exit 2 ;;
 esac
+case "$wayland" in
+  "") ;;
+  weston | sway)
+    [ -z "$compositor" ] || { echo "bench/run.sh: --wayland and --compositor exclude each other" >&2; exit 2; }
+    # The Wayland rows come from a script of their own, with the same lengths; it ends what it
+    # starts. exec: a signal reaches it, not a shell waiting for it.
+    if [ ! -f "$here/bench/wayland.sh" ]; then
+      echo "bench/run.sh: bench/wayland.sh is not there: no Wayland rows" >&2
+      exit 1
+    fi
+    exec bash "$here/bench/wayland.sh" --compositor "$wayland" --seconds "$seconds" --repeats "$repeats"
+    ;;
+  *) echo "bench/run.sh: unknown Wayland compositor $wayland (weston or sway)" >&2; exit 2 ;;
+esac
 
 # The benchmarks are off by default: the preset "bench" turns them on in build/.
 if [ ! -x "$build/bench/mapwait" ] || [ ! -x "$build/tools/cmowner" ] ||
   [ ! -x "$build/bench/keywatch/keywatch" ]; then
   (cd "$here" && cmake --preset bench >/dev/null && cmake --build --preset bench -j2 >/dev/null) || exit 1
+fi
+# A build made before a floor was added is given it; a floor that is still missing shows as a
+# row without figures.
+floors=(argb_floor moved_child_floor qt_argb_floor qt_wake_floor xlib_wake_floor lineedit_floor)
+missing=()
+for f in "${floors[@]}"; do [ -x "$build/bench/$f" ] || missing+=("$f"); done
+if [ "${#missing[@]}" -gt 0 ] && [ -f "$build/CMakeCache.txt" ]; then
+  (cd "$here" && cmake "$build" >/dev/null && cmake --build "$build" -j2 --target "${missing[@]}" >/dev/null) ||
+    echo "bench/run.sh: could not build ${missing[*]}" >&2
 fi
 
 tmp=$(mktemp -d)
@@ -141,6 +179,12 @@ run() {
   fi
   interruptible sleep 1.5
   local extra="" win=""
+  if [ "$name" = lineedit_floor ]; then
+    # The cursor blinks only in the active window.
+    win=$(ticker_window "$pid")
+    [ -n "$win" ] && xdotool windowactivate --sync "$win" 2>/dev/null
+    interruptible sleep 1
+  fi
   if [ "$name" = hirfut ]; then
     win=$(ticker_window "$pid")
     # The speed control lies at 177,40 (24 x 21) in the client area, 4 px inside the window.
@@ -156,6 +200,7 @@ run() {
   esac
   shot "$name"
   if [ "$name" = hirfut ]; then
+    hidden "$pid" "$win"
     # The stop button lies at 88,40 (25 x 22). It leaves no control focused.
     click "$win" 104 55
     interruptible sleep 2
@@ -174,6 +219,35 @@ run() {
   kill "$pid" 2>/dev/null
   wait "$mw" 2>/dev/null
   echo "$name $glide $mem $mapped $extra" >>"$tmp/rows"
+}
+
+# hidden PID WINDOW: the gliding ticker minimised, then fully covered by another window, each
+# measured; appends "hirfut_min ..." and "hirfut_covered ..." to the rows (cpu xcpu ccpu wcpu).
+# The ticker is shown again and uncovered after each, and given a moment to settle.
+hidden() {
+  local pid=$1 win=$2 m cover
+  xdotool windowminimize --sync "$win" 2>/dev/null
+  interruptible sleep 1
+  measure_into m "$pid"
+  shot hirfut-minimised
+  echo "hirfut_min $m" >>"$tmp/rows"
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowmap --sync "$win" 2>/dev/null
+  interruptible sleep 1
+  # A window larger than the screen over it: openbox puts a new window on top and fits it in.
+  xmessage -name hirfut-cover -geometry 1280x1024+0+0 " " >/dev/null 2>&1 &
+  cover=$!
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --classname '^hirfut-cover$' >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  interruptible sleep 1
+  measure_into m "$pid"
+  shot hirfut-covered
+  echo "hirfut_covered $m" >>"$tmp/rows"
+  kill "$cover" 2>/dev/null
+  wait "$cover" 2>/dev/null
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  interruptible sleep 1
 }
 
 # The GTK ticker: tickr, in a home of its own, showing a feed file of one line. It asks a
@@ -226,8 +300,21 @@ command -v tickr >/dev/null || echo "(tickr is not installed: no GTK ticker to c
 for _ in $(seq 1 "$repeats"); do
   run xlib_floor "$build/bench/xlib_floor"
   run qt_floor "$build/bench/qt_floor"
+  run xlib_wake_floor "$build/bench/xlib_wake_floor"
+  run qt_wake_floor "$build/bench/qt_wake_floor"
+  run lineedit_floor "$build/bench/lineedit_floor"
+  # The alpha path's floors: a 32-bit window shows as a see-through one only where a
+  # compositing manager runs.
+  if [ -n "$compositor" ]; then
+    run argb_floor "$build/bench/argb_floor"
+    run argb_floor_input "$build/bench/argb_floor" --input-every-step
+    run moved_child_floor "$build/bench/moved_child_floor"
+    run qt_argb_floor "$build/bench/qt_argb_floor"
+  fi
   run_gtk
   run hirfut "$build/src/hirfut"
+  # The long text against the same driver with the start caption (22 characters).
+  run hirfut_short "$build/bench/bench_glide"
   run hirfut_long "$build/bench/bench_glide" --length 32767
 done
 
@@ -303,6 +390,12 @@ awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v pieces_long="$tmp/pieces_lo
           (C[name] + X[name] + W[name]) / (C["gtk_ticker"] + X["gtk_ticker"] + W["gtk_ticker"]), 0.6)
     if (alpha && K["xlib_floor"] > 0) aim("compositor / the Xlib floor'"'"'s" label, K[name] / K["xlib_floor"], 1.2)
   }
+  function hiddenAims(name, how) {
+    if (n[name] == 0) return
+    if (C["qt_wake_floor"] > 0) aim("own CPU, " how " / the Qt wake-up floor'"'"'s", C[name] / C["qt_wake_floor"], 1.2)
+    aim("X server %, " how, X[name], 0.1)
+    if (alpha) aim("compositor %, " how, K[name], 0.1)
+  }
   {
     n[$1]++; k = n[$1]
     cpu[$1, k] = $2; xc[$1, k] = $3; cc[$1, k] = $4; wc[$1, k] = $5; mem[$1, k] = $6; map[$1, k] = $7
@@ -310,11 +403,15 @@ awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v pieces_long="$tmp/pieces_lo
     if (NF >= 15) { cu[$1, k] = $12; cx[$1, k] = $13; cw[$1, k] = $15 }
   }
   END {
-    split("xlib_floor qt_floor gtk_ticker hirfut hirfut_long", names, " ")
-    printf "\n%-16s %9s %9s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "comp %", "WM %", "peak MB", "map ms", "spread"
-    for (p = 1; p <= 5; p++) {
+    nn = split("xlib_floor qt_floor xlib_wake_floor qt_wake_floor lineedit_floor argb_floor argb_floor_input moved_child_floor qt_argb_floor gtk_ticker hirfut hirfut_min hirfut_covered hirfut_short hirfut_long", names, " ")
+    # Rows whose memory and time to map are not their own, or not measured.
+    nomem["gtk_ticker"] = nomem["hirfut_long"] = nomem["hirfut_min"] = nomem["hirfut_covered"] = nomem["hirfut_short"] = 1
+    # Floors that run only under a compositing manager.
+    alphaonly["argb_floor"] = alphaonly["argb_floor_input"] = alphaonly["moved_child_floor"] = alphaonly["qt_argb_floor"] = 1
+    printf "\n%-17s %9s %9s %9s %9s %10s %10s %9s\n", "program", "CPU %", "X srv %", "comp %", "WM %", "peak MB", "map ms", "spread"
+    for (p = 1; p <= nn; p++) {
       name = names[p]; m = n[name]
-      if (m == 0) { if (name != "gtk_ticker") printf "%-16s (no figures)\n", name; continue }
+      if (m == 0) { if (name != "gtk_ticker" && (alpha || !(name in alphaonly))) printf "%-17s (no figures)\n", name; continue }
       lo = 1e9; hi = -1
       for (k = 1; k <= m; k++) {
         a[k] = cpu[name, k]; b[k] = xc[name, k]; c[k] = mem[name, k]; d[k] = map[name, k]; e[k] = cc[name, k]
@@ -324,19 +421,19 @@ awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v pieces_long="$tmp/pieces_lo
       C[name] = median(a, m); X[name] = median(b, m); M[name] = median(c, m) / 1024; T[name] = median(d, m)
       K[name] = median(e, m); W[name] = median(f, m)
       sp = C[name] > 0 ? (hi - lo) / C[name] * 100 : 0
-      if (name == "gtk_ticker" || name == "hirfut_long")
-        printf "%-16s %9.3f %9.3f %9.3f %9.3f %10s %10s %8.0f%%\n", name, C[name], X[name], K[name], W[name], "", "", sp
+      if (name in nomem)
+        printf "%-17s %9.3f %9.3f %9.3f %9.3f %10s %10s %8.0f%%\n", name, C[name], X[name], K[name], W[name], "", "", sp
       else
-        printf "%-16s %9.3f %9.3f %9.3f %9.3f %10.1f %10.1f %8.0f%%\n", name, C[name], X[name], K[name], W[name], M[name], T[name], sp
+        printf "%-17s %9.3f %9.3f %9.3f %9.3f %10.1f %10.1f %8.0f%%\n", name, C[name], X[name], K[name], W[name], M[name], T[name], sp
     }
     if (n["hirfut"] == 0) exit
     m = n["hirfut"]
     for (k = 1; k <= m; k++) { a[k] = st["hirfut", k]; b[k] = sx["hirfut", k]; e[k] = sc["hirfut", k]; f[k] = sw["hirfut", k] }
     S = median(a, m)
-    printf "%-16s %9.3f %9.3f %9.3f %9.3f\n", "hirfut standing", S, median(b, m), median(e, m), median(f, m)
+    printf "%-17s %9.3f %9.3f %9.3f %9.3f\n", "hirfut standing", S, median(b, m), median(e, m), median(f, m)
     for (k = 1; k <= m; k++) { a[k] = cu["hirfut", k]; b[k] = cx["hirfut", k]; f[k] = cw["hirfut", k] }
     U = median(a, m)
-    printf "%-16s %9.3f %9.3f %9s %9.3f\n", "  cursor in field", U, median(b, m), "", median(f, m)
+    printf "%-17s %9.3f %9.3f %9s %9.3f\n", "  cursor in field", U, median(b, m), "", median(f, m)
     # The glide in 5-second pieces, over every run of the ticker.
     R = spread(pieces)
     if (pieceCount > 0) printf "hirfut gliding in %d pieces of 5 s: best %.3f %%, worst %.3f %%\n", pieceCount, pieceLo, pieceHi
@@ -356,8 +453,18 @@ awk -v repeats="$repeats" -v pieces="$tmp/pieces" -v pieces_long="$tmp/pieces_lo
     if (R > 0) aim("worst / best 5-second piece of the glide", R, 1.3)
     glideAims("hirfut_long", ", 32,767 chars")
     if (RL > 0) aim("worst / best 5-second piece, 32,767 chars", RL, 1.3)
+    # The alpha path against the ARGB floor: the same picture, no shape changing while it glides.
+    if (alpha && C["argb_floor"] > 0) aim("own CPU / the ARGB floor'"'"'s", C["hirfut"] / C["argb_floor"], 1.5)
+    if (alpha && X["argb_floor"] > 0) aim("X server / the ARGB floor'"'"'s", X["hirfut"] / X["argb_floor"], 1.2)
+    if (alpha && K["argb_floor"] > 0) aim("compositor / the ARGB floor'"'"'s", K["hirfut"] / K["argb_floor"], 1.2)
+    if (X["hirfut_short"] > 0 && n["hirfut_long"] > 0)
+      aim("X server, 32,767 chars / 22 chars", X["hirfut_long"] / X["hirfut_short"], 1.2)
+    # Hidden: no more than the timer that keeps the glide going; nothing for the servers to do.
+    hiddenAims("hirfut_min", "minimised")
+    hiddenAims("hirfut_covered", "covered")
     aim("standing CPU %, nothing focused", S, 0.05)
     aim("standing CPU %, cursor blinking in the field", U, 0.05)
+    if (C["lineedit_floor"] > 0) aim("standing, cursor blinking / the bare QLineEdit'"'"'s", U / C["lineedit_floor"], 1)
     if (T["qt_floor"] > 0) aim("start to mapped window / Qt floor", T["hirfut"] / T["qt_floor"], 1.1)
     if (M["qt_floor"] > 0) aim("peak memory / Qt floor", M["hirfut"] / M["qt_floor"], 1)
     if (p99 != "") aim("tick interval deviation p99, ms (50 ms ticks)", p99, 2, 1)

@@ -49,7 +49,10 @@ class Ticker : public QWidget {
   void UpdateMask() {
     QImage image(size(), QImage::Format_RGB32);
     render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::IgnoreMask);
-    const QImage keyMask = image.createMaskFromColor(kKey.rgb(), Qt::MaskOutColor);
+    // The mask image's set bits are the pixels matching the colour (MaskInColor), and a bitmap
+    // made from it holds them as color0: its region is every pixel but the key colour's. (With
+    // MaskOutColor the window showed the key colour and cut the text out.)
+    const QImage keyMask = image.createMaskFromColor(kKey.rgb(), Qt::MaskInColor);
     setMask(QRegion(QBitmap::fromImage(keyMask)));
   }
 
