@@ -36,6 +36,13 @@ struct FramedInput {
   QRect frameExtents;
   int retakes = 0;
   bool resendQueued = false;
+  // Whether the window manager copies the window's input shape onto its frame whenever the
+  // window's changes (openbox does, leaving its title bar out): the frame is then cut once, after
+  // that copy, rather than before it and again after it. `copyAwaited` is set from a change of
+  // the window's input shape until the copy comes; one that never came before the next change
+  // says the window manager no longer copies.
+  bool wmCopies = false;
+  bool copyAwaited = false;
   // The server's regions: the window's input, the frame less the window, the frame's input.
   // The window's input region stands at `inputAt` in the server's copy.
   xcb_xfixes_region_t input_ = XCB_NONE, around_ = XCB_NONE, frameInput_ = XCB_NONE;
@@ -70,7 +77,17 @@ class FrameInputWatch final : public XEventFilter {
     if (f.frame != XCB_NONE && !f.placeKnown) ReadPlace(c, f);
     const std::vector<xcb_rectangle_t> rects =
         own ? XRectangles(f.input) : std::vector<xcb_rectangle_t>();
-    const bool framed = f.frame != XCB_NONE && f.placeKnown;
+    bool framed = f.frame != XCB_NONE && f.placeKnown;
+    if (own && framed && f.wmCopies) {
+      if (f.copyAwaited) {
+        f.wmCopies = false;
+      } else {
+        // Cut once the window manager's copy is there (Handle); meanwhile the frame keeps the
+        // cut before, which differs from this one by a step of the text.
+        framed = false;
+      }
+    }
+    f.copyAwaited = own && f.frame != XCB_NONE;
     if (framed)
       f.frameExtents =
           Around(f).boundingRect().united(f.input.boundingRect().translated(f.place.topLeft()));
@@ -136,6 +153,11 @@ class FrameInputWatch final : public XEventFilter {
             e.shape_kind != XCB_SHAPE_SK_INPUT || (e.shaped != 0 && extents == f.frameExtents) ||
             f.retakes >= kRetakes)
           continue;
+        // A frame shape of the window manager's own after the window's changed: its copy.
+        if (f.copyAwaited) {
+          f.wmCopies = true;
+          f.copyAwaited = false;
+        }
         ++f.retakes;
         // At once where nothing need be asked of the server: meanwhile the title bar takes no
         // pointer.
