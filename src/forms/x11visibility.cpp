@@ -16,6 +16,10 @@
 
 namespace {
 
+// The root's children's changes come to every filter installed after the pointer's watch
+// (x11pointer), which takes them from Qt where Qt did not ask for them: the application follows
+// the pointer as it starts, before it makes a form's native window and this watch with it (the
+// filter installed last sees an event first).
 class SeenWatch final : public XEventFilter {
  public:
   xcb_window_t window = XCB_NONE;
