@@ -7,12 +7,14 @@
 #include "screen.h"
 #include "seethroughwindow_p.h"
 #include "x11properties_p.h"
+#include "x11visibility_p.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 void TForm::SetKeepShapeWithoutPlatform(bool keep) {
   SeeThroughWindow::SetKeepWithoutPlatform(keep);
@@ -190,6 +192,8 @@ void TForm::CreateHandle() {
   QWindow* w = window_->windowHandle();
   if (w != nullptr) w->installEventFilter(window_.get());
   SetXWindowName(w, caption_);
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    WatchXWindowSeen(w, window_.get(), [this](bool seen) { SeenChanged(seen); });
   if (seeThrough_) {
     seeThrough_->Start();
     if (seeThrough_->Active() && QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -305,6 +309,12 @@ QRegion TForm::UnderWindowedControls(const QRect& rect) const {
 void TForm::InvalidateClientRect(const QRect& rect) {
   // A hidden window repaints nothing (and a gliding text's steps cost no allocation there).
   if (rect.isEmpty() || !client_->isVisible()) return;
+  // Nor one nobody sees (minimised, or covered by other windows): a text gliding there would be
+  // painted, read back and shaped on every tick for nobody.
+  if (!seen_) {
+    repaintHeld_ = true;
+    return;
+  }
   // Windowed controls lie above every graphic control and hide what is beneath them: a change
   // there does not show, and repainting it would repaint the windowed controls too (a text
   // gliding beneath the settings would repaint its fields on every step).
@@ -315,6 +325,15 @@ void TForm::InvalidateClientRect(const QRect& rect) {
   }
   const QRegion area = QRegion(rect).subtracted(covered);
   if (!area.isEmpty()) client_->update(area);
+}
+
+void TForm::SeenChanged(bool seen) {
+  if (seen == seen_) return;
+  seen_ = seen;
+  if (!seen) return;
+  // Every control where it is now, whatever moved or changed meanwhile.
+  if (std::exchange(repaintHeld_, false)) client_->update();
+  if (glide_) glide_->Seen();
 }
 
 void TForm::ControlBoundsChanged(TControl*, const QRect&) {

@@ -123,6 +123,9 @@ class TForm : public TComponent,
   // For tests: keep the see-through shape on platforms without window shapes too, where it is
   // worked out but not applied.
   static void SetKeepShapeWithoutPlatform(bool keep);
+  // Whether the window can be seen (on X: mapped and not covered by other windows). While it
+  // cannot, the controls keep their places and looks but nothing of them is painted or sent.
+  bool Seen() const { return seen_; }
 
   // For the modules above: the application ends its loop when the main form's window closes;
   // the pointer tracking finds the control under the pointer again when a control moves.
@@ -167,6 +170,9 @@ class TForm : public TComponent,
   QSize ClientSize() const override { return QSize(ClientWidth(), ClientHeight()); }
   bool BackgroundIsKey() const override { return color_ == transparentColorValue_; }
   TColor KeyColor() const override { return transparentColorValue_; }
+  bool WindowSeen() const override { return seen_; }
+  // The window was minimised or covered, or is seen again.
+  void SeenChanged(bool seen);
   // What the see-through upkeep asks besides the pointer areas: the shape path's step goes to
   // the gliding text, where there is one.
   bool ShapeStep(const SeeThroughStep& step) override;
@@ -186,6 +192,10 @@ class TForm : public TComponent,
   TFont font_;
   bool handleAllocated_ = false;
   bool shownOnce_ = false;
+  // Whether the window can be seen (on X: mapped and not covered); while it cannot, repaints of
+  // the client area wait, and the whole of it is painted once it is seen again.
+  bool seen_ = true;
+  bool repaintHeld_ = false;
 
   std::vector<TControl*> controls_;
   TControl* defaultControl_ = nullptr;

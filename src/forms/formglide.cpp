@@ -97,6 +97,12 @@ void FormGlide::Removed(TControl* control) {
   seeThrough_.Resend();
 }
 
+void FormGlide::Seen() {
+  if (glider_ == nullptr) return;
+  seeThrough_.UpdateNow();
+  Step();
+}
+
 void FormGlide::Stop() {
   if (glider_ == nullptr) return;
   const QRect bounds = glider_->BoundsRect();
@@ -167,8 +173,8 @@ void FormGlide::PaintInto(const SeeThroughStep& step) {
 }
 
 void FormGlide::Step() {
-  // A hidden window moves nothing.
-  if (glider_ == nullptr || !client_->isVisible()) return;
+  // A hidden window, or one nobody sees, moves nothing: Seen shows the text where it is then.
+  if (glider_ == nullptr || !client_->isVisible() || !host_.WindowSeen()) return;
   if (!CanGlide(glider_)) {
     Stop();
     return;

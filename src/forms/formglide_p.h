@@ -41,6 +41,8 @@ class FormGlide {
   bool Changed(TControl* control);
   // The control leaves the form.
   void Removed(TControl* control);
+  // The window is seen again: the text is shown at its place now.
+  void Seen();
   // A step of the shape path: the shape of what Qt painted (`step.after`). True where the
   // window's shape was sent from here.
   bool ShapeStep(const SeeThroughStep& step);

@@ -15,6 +15,9 @@ class FormGlideHost {
   // Whether the form's background is the key colour, and the key colour.
   virtual bool BackgroundIsKey() const = 0;
   virtual TColor KeyColor() const = 0;
+  // Whether the window can be seen now (not minimised, not covered by other windows): while it
+  // cannot, the text keeps its place and state but nothing is sent to the X server.
+  virtual bool WindowSeen() const = 0;
 
  protected:
   ~FormGlideHost() = default;

@@ -27,6 +27,12 @@ void CheckDisplay(const QString& title) {
     FatalExit(title, QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set"));
   if (platform != requested) qputenv("QT_QPA_PLATFORM", platform);
   if (platform.startsWith("xcb")) {
+    // Qt hands its picture to the X server through shared memory, and before it paints into a
+    // part the server may not have read yet it waits for the server (a GetInputFocus round trip):
+    // the gliding text repaints where it was shown the tick before, so that was a round trip on
+    // every tick. Sent in the request instead, the picture is the server's at once; the few
+    // kilobytes a tick repaints cost less than the wait. A choice of the user's stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     if (display.isEmpty()) FatalExit(title, QStringLiteral("no X display: DISPLAY is not set"));
     if (!XDisplayAccepts(display))
       FatalExit(
