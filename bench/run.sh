@@ -28,7 +28,7 @@
 # --compositor xcompmgr or picom runs that compositing manager beside openbox (the ticker then
 # takes its alpha path) and adds its CPU share in the same window as a column.
 # --wayland weston or sway measures on that compositor, headless, instead of on X: it runs
-# bench/wayland.sh --compositor NAME --seconds N --repeats N, whose rows it prints.
+# bench/wayland.sh NAME --seconds N --repeats N, whose rows it prints.
 # Where tickr (Debian's GTK feed ticker) is installed, it runs too, gliding a line 5 px every
 # 50 ms, as the desktop ticker without see-through to compare with.
 # Whatever it started is ended when it ends, is interrupted or fails (tools/xvfb.sh).
@@ -75,7 +75,7 @@ case "$wayland" in
       echo "bench/run.sh: bench/wayland.sh is not there: no Wayland rows" >&2
       exit 1
     fi
-    exec bash "$here/bench/wayland.sh" --compositor "$wayland" --seconds "$seconds" --repeats "$repeats"
+    exec bash "$here/bench/wayland.sh" "$wayland" --seconds "$seconds" --repeats "$repeats"
     ;;
   *) echo "bench/run.sh: unknown Wayland compositor $wayland (weston or sway)" >&2; exit 2 ;;
 esac
