@@ -145,13 +145,20 @@ class SeenWatch final : public XEventFilter {
           xcb_get_window_attributes_cookie_t attributes;
           xcb_get_geometry_cookie_t geometry;
           xcb_shape_query_extents_cookie_t shape;
+          xcb_get_property_cookie_t opacity;
         };
+        // A window made see-through by the compositing manager (transset, a desktop's window
+        // rule) shows what is beneath it.
+        const xcb_atom_t opacityAtom = XAtom(QByteArrayLiteral("_NET_WM_WINDOW_OPACITY"));
         std::vector<Asked> asked;
         const auto ownGeometry = xcb_get_geometry(c, top);
         for (const xcb_window_t* w = at + 1; w != children + count; ++w) {
           asked.push_back(
               {xcb_get_window_attributes(c, *w), xcb_get_geometry(c, *w),
-               shapes ? xcb_shape_query_extents(c, *w) : xcb_shape_query_extents_cookie_t{0}});
+               shapes ? xcb_shape_query_extents(c, *w) : xcb_shape_query_extents_cookie_t{0},
+               opacityAtom != XCB_NONE
+                   ? xcb_get_property(c, 0, *w, opacityAtom, XCB_ATOM_CARDINAL, 0, 1)
+                   : xcb_get_property_cookie_t{0}});
         }
         const auto own = XTake(xcb_get_geometry_reply(c, ownGeometry, nullptr));
         QRegion above;
@@ -160,9 +167,16 @@ class SeenWatch final : public XEventFilter {
           const auto geometry = XTake(xcb_get_geometry_reply(c, a.geometry, nullptr));
           const auto shape = shapes ? XTake(xcb_shape_query_extents_reply(c, a.shape, nullptr))
                                     : XReply<xcb_shape_query_extents_reply_t>();
+          const auto opacity = opacityAtom != XCB_NONE
+                                   ? XTake(xcb_get_property_reply(c, a.opacity, nullptr))
+                                   : XReply<xcb_get_property_reply_t>();
+          const bool translucent =
+              opacity && opacity->format == 32 &&
+              xcb_get_property_value_length(opacity.get()) >= 4 &&
+              *static_cast<const uint32_t*>(xcb_get_property_value(opacity.get())) != 0xFFFFFFFFu;
           if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
               attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT || geometry->depth == 32 ||
-              (shape && shape->bounding_shaped != 0))
+              (shape && shape->bounding_shaped != 0) || translucent)
             continue;
           const int border = geometry->border_width;
           above += QRect(geometry->x, geometry->y, geometry->width + 2 * border,

@@ -3,8 +3,9 @@
 // covered by other windows. Without a compositing manager the X server tells (VisibilityNotify);
 // with one every window is drawn off screen and counts as unobscured, so the windows stacked
 // above the window's frame are looked at too, whenever a top-level window changes: plain ones
-// (neither shaped nor with an alpha channel, which could show the window through them) that
-// together cover the frame hide it. Off X the window counts as seen.
+// (neither shaped nor with an alpha channel nor made see-through by the compositing manager with
+// _NET_WM_WINDOW_OPACITY, any of which could show the window through them) that together cover
+// the frame hide it. Off X the window counts as seen.
 
 #include <functional>
 

@@ -57,6 +57,7 @@ class UnseenTest : public QObject {
   }
   void labelMovesAndShowsWhereItIsOnceSeen_data();
   void labelMovesAndShowsWhereItIsOnceSeen();
+  void seeThroughCoverLeavesItSeen();
 
  private:
   std::unique_ptr<QProcess> compositor;
@@ -156,6 +157,33 @@ void UnseenTest::labelMovesAndShowsWhereItIsOnceSeen() {
       },
       20000);
   QVERIFY2(right, qPrintable(wrong));
+}
+
+void UnseenTest::seeThroughCoverLeavesItSeen() {
+  if (!compositor) QSKIP("without a compositing manager every window above is opaque");
+  form = ShowForm(true);
+  QVERIFY(form->Seen());
+  // The cover made half see-through by the compositing manager (as transset does), on its
+  // top-level window: the ticker shows through it and goes on drawing.
+  cover = std::make_unique<Cover>();
+  cover->show();
+  QVERIFY(QTest::qWaitForWindowExposed(cover.get(), 10000));
+  xcb_connection_t* c = xcb::Connection();
+  const xcb_atom_t opacity = xcb::Atom(c, "_NET_WM_WINDOW_OPACITY");
+  QVERIFY(opacity != XCB_NONE);
+  const uint32_t half = 0x7FFFFFFFu;
+  for (xcb_window_t w = static_cast<xcb_window_t>(cover->winId()); w != XCB_NONE;) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, opacity, XCB_ATOM_CARDINAL, 32, 1, &half);
+    const auto tree = xcb::Hold(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    w = tree && tree->parent != tree->root ? tree->parent : XCB_NONE;
+  }
+  xcb_flush(c);
+  // Stacked again, so that the ticker looks at the windows above it once the property is there.
+  cover->raise();
+  Spin(1000);
+  QVERIFY2(form->Seen(), "the ticker stopped drawing beneath a see-through window");
+  const int left = form->LabHir->Left();
+  QVERIFY(WaitUntil([&] { return form->LabHir->Left() != left; }, 10000));
 }
 
 QTEST_MAIN(UnseenTest)
