@@ -33,15 +33,21 @@ struct FramedInput {
   // The window's geometry in its parent as the X server last reported it.
   QRect configured;
   // The extents of the frame's input shape as the program last set it, and how often since the
-  // window's input last changed it was set again after the window manager had set one of its own.
+  // last step it was set again after the window manager had set one of its own.
   QRect frameExtents;
   int retakes = 0;
   bool resendQueued = false;
-  // The window's own input shape is set (it is unframed, or was).
-  bool ownShaped = false;
-  // The server's regions: the window's input in the frame, the frame less the window, the
-  // frame's input.
+  // Whether the window manager copies the window's input shape onto its frame whenever the
+  // window's changes (openbox does, leaving its title bar out): the frame is then cut once, after
+  // that copy, rather than before it and again after it. `copyAwaited` is set from a change of
+  // the window's input shape until the copy comes; one that never came before the next change
+  // says the window manager no longer copies.
+  bool wmCopies = false;
+  bool copyAwaited = false;
+  // The server's regions: the window's input, the frame less the window, the frame's input.
+  // The window's input region stands at `inputAt` in the server's copy.
   xcb_xfixes_region_t input_ = XCB_NONE, around_ = XCB_NONE, frameInput_ = XCB_NONE;
+  QPoint inputAt;
 };
 
 // The windows whose input shape is cut, and the X events that change their frames: a reparent
@@ -59,14 +65,8 @@ class FrameInputWatch final : public XEventFilter {
 
   uint8_t shapeNotify = 0;
 
-  // Sends the input shape: in a frame, the frame's alone, cut as the frame less the window plus
-  // the window's input (the X server looks for the pointer's window from the top down, and the
-  // frame's shape keeps the pointer from the window where it is not cut in); the window's own is
-  // left whole there. A window manager that copies the window's input shape onto its frame
-  // whenever it changes (openbox, which then sets the frame's bounding shape too) so has nothing
-  // to copy on a step: one shape and one ShapeNotify a step rather than four. Unframed, the
-  // window's own.
-  void Send(xcb_connection_t* c, FramedInput& f) {
+  // Sets the window's input shape (`own`) and its frame's.
+  void Send(xcb_connection_t* c, FramedInput& f, bool own) {
     const bool regions = XFixesVersion(c) >= 2;
     if (regions && f.input_ == XCB_NONE) {
       for (xcb_xfixes_region_t* r : {&f.input_, &f.around_, &f.frameInput_}) {
@@ -76,30 +76,51 @@ class FrameInputWatch final : public XEventFilter {
     }
     if (!f.frameFound) FindFrame(c, f);
     if (f.frame != XCB_NONE && !f.placeKnown) ReadPlace(c, f);
-    if (f.frame != XCB_NONE && f.placeKnown) {
-      if (f.ownShaped) {
-        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, f.window, 0, 0, XCB_NONE);
-        f.ownShaped = false;
+    const std::vector<xcb_rectangle_t> rects =
+        own ? XRectangles(f.input) : std::vector<xcb_rectangle_t>();
+    bool framed = f.frame != XCB_NONE && f.placeKnown;
+    if (own && framed && f.wmCopies) {
+      if (f.copyAwaited) {
+        f.wmCopies = false;
+      } else {
+        // Cut once the window manager's copy is there (Handle); meanwhile the frame keeps the
+        // cut before, which differs from this one by a step of the text.
+        framed = false;
       }
-      const QRegion inFrame = f.input.translated(f.place.topLeft());
-      f.frameExtents = Around(f).boundingRect().united(inFrame.boundingRect());
-      if (regions) {
-        XSetRegion(c, f.input_, inFrame);
+    }
+    f.copyAwaited = own && f.frame != XCB_NONE;
+    if (framed)
+      f.frameExtents =
+          Around(f).boundingRect().united(f.input.boundingRect().translated(f.place.topLeft()));
+    if (regions) {
+      // The rectangles go to the server once, for both windows.
+      if (own) {
+        xcb_xfixes_set_region(c, f.input_, static_cast<uint32_t>(rects.size()), rects.data());
+        f.inputAt = QPoint();
+        xcb_xfixes_set_window_shape_region(c, f.window, XCB_SHAPE_SK_INPUT, 0, 0, f.input_);
+      }
+      if (framed) {
+        const QPoint by = f.place.topLeft() - f.inputAt;
+        if (!by.isNull())
+          xcb_xfixes_translate_region(c, f.input_, static_cast<int16_t>(by.x()),
+                                      static_cast<int16_t>(by.y()));
+        f.inputAt = f.place.topLeft();
         xcb_xfixes_union_region(c, f.input_, f.around_, f.frameInput_);
         XDropError(c, xcb_xfixes_set_window_shape_region_checked(c, f.frame, XCB_SHAPE_SK_INPUT, 0,
                                                                  0, f.frameInput_));
-      } else {
-        const std::vector<xcb_rectangle_t> frameRects = XRectangles(Around(f).united(inFrame));
+      }
+    } else {
+      if (own)
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED,
+                             f.window, 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
+      if (framed) {
+        const std::vector<xcb_rectangle_t> frameRects =
+            XRectangles(Around(f).united(f.input.translated(f.place.topLeft())));
         XDropError(c, xcb_shape_rectangles_checked(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
                                                    XCB_CLIP_ORDERING_YX_BANDED, f.frame, 0, 0,
                                                    static_cast<uint32_t>(frameRects.size()),
                                                    frameRects.data()));
       }
-    } else {
-      const std::vector<xcb_rectangle_t> rects = XRectangles(f.input);
-      xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED,
-                           f.window, 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
-      f.ownShaped = true;
     }
     xcb_flush(c);
   }
@@ -122,9 +143,9 @@ class FrameInputWatch final : public XEventFilter {
  protected:
   void Handle(const xcb_generic_event_t& event) override {
     if (windows.empty()) return;
-    // The window manager sets the frame's input shape itself now and then (openbox when it makes
-    // the frame's shape anew, copying the window's onto it, title bar left out): the frame's is
-    // set again after it, a few times a change at most in case another window manager insists.
+    // Openbox copies the window's input shape onto its frame whenever it changes, title bar
+    // left out: the frame's is set again after it, a few times a step at most in case another
+    // window manager insists.
     if (shapeNotify != 0 && event.response_type == shapeNotify) {
       const auto& e = reinterpret_cast<const xcb_shape_notify_event_t&>(event);
       const QRect extents(e.extents_x, e.extents_y, e.extents_width, e.extents_height);
@@ -133,11 +154,16 @@ class FrameInputWatch final : public XEventFilter {
             e.shape_kind != XCB_SHAPE_SK_INPUT || (e.shaped != 0 && extents == f.frameExtents) ||
             f.retakes >= kRetakes)
           continue;
+        // A frame shape of the window manager's own after the window's changed: its copy.
+        if (f.copyAwaited) {
+          f.wmCopies = true;
+          f.copyAwaited = false;
+        }
         ++f.retakes;
         // At once where nothing need be asked of the server: meanwhile the title bar takes no
         // pointer.
         if (f.frameFound && f.placeKnown)
-          Send(XConnection(), f);
+          Send(XConnection(), f, false);
         else
           Resend(f);
       }
@@ -279,8 +305,8 @@ class FrameInputWatch final : public XEventFilter {
     }
   }
 
-  // Cuts the window's frame again (or, the frame gone, the window's own input shape) once the
-  // events of the moment are handled.
+  // Cuts the window's frame again once the events of the moment are handled (the window's own
+  // input shape stands: setting it again would have openbox copy it onto the frame again).
   void Resend(FramedInput& f) {
     if (f.resendQueued) return;
     f.resendQueued = true;
@@ -291,7 +317,7 @@ class FrameInputWatch final : public XEventFilter {
       FramedInput* now = Find(window);
       if (now == nullptr) return;
       now->resendQueued = false;
-      Send(c, *now);
+      Send(c, *now, false);
     });
   }
 };
@@ -340,7 +366,7 @@ void SetXWindowInputShape(QWindow* window, const QRegion& devicePixels) {
   }
   f->input = devicePixels;
   f->retakes = 0;
-  frameInputWatch.Send(c, *f);
+  frameInputWatch.Send(c, *f, true);
 }
 
 void ResetXWindowInputShape(QWindow* window) {

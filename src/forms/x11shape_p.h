@@ -15,13 +15,11 @@ void SetXWindowShape(QWindow* window, const QRegion& devicePixels);
 void ResetXWindowShape(QWindow* window);
 // The alpha path's input shape: the pointer reaches a native X window only within `devicePixels`
 // (its device pixels), apart from what is drawn; the window carries no bounding shape (some
-// window managers take the frame away from a window that has one). In a window manager's frame
-// (the window's top-level ancestor) the frame's input shape is cut: the frame less the window,
-// plus the region; the window's own input shape is then left whole, and the X server, which
-// looks for the pointer's window from the top down, lets the pointer through the frame and the
-// window together. The frame is cut again whenever the window is framed anew, the frame changes
-// size or the window manager sets the frame's input shape itself; nothing else of the frame is
-// touched. Unframed, the window's own input shape is set.
+// window managers take the frame away from a window that has one). The window manager's frame,
+// the window's top-level ancestor, takes the pointer wherever it lies under the window, so its
+// input shape is cut the same way: the frame less the window, plus the region. It is cut again
+// whenever the window is framed anew or the frame changes size, and only while it is the window's
+// ancestor; nothing else of the frame is touched.
 void SetXWindowInputShape(QWindow* window, const QRegion& devicePixels);
 // The window and its frame take the pointer again wherever they are (or, the window, wherever
 // its bounding shape says): the alpha path was left.

@@ -266,22 +266,19 @@ void CompositorTest::serverHoldsTheInputShapes() {
   // and once the window is made larger (the frame with it).
   form->Timer1->SetEnabled(true);
   const auto window = static_cast<xcb_window_t>(form->Window()->winId());
-  // The X server gives the pointer to the window only where the frame and the window both take
-  // it (whichever of the two carries the cut): in window pixels.
-  auto reached = [&](const QRect& place, xcb_window_t frame) {
-    return ServerShape(window, XCB_SHAPE_SK_INPUT)
-        .intersected(QRect(QPoint(), place.size()))
-        .intersected(ServerShape(frame, XCB_SHAPE_SK_INPUT).translated(-place.topLeft()));
-  };
   auto check = [&]() -> QString {
     const QRegion input = form->ColorKeyMask() + form->PointerAreas();
     if (BoundingShaped(window)) return QStringLiteral("the window has a bounding shape");
+    if (ServerShape(window, XCB_SHAPE_SK_INPUT) != input)
+      return QStringLiteral("the window's input shape is not what the window keeps");
     QRect place;
     const xcb_window_t frame = FrameOf(window, &place);
     if (frame == window) return QStringLiteral("no frame");
-    if (reached(place, frame) != input)
-      return QStringLiteral("the pointer reaches the window elsewhere than the window keeps");
+    // Over the window the frame takes the pointer where the window does (round it, where its
+    // window manager likes).
     const QRegion frameInput = ServerShape(frame, XCB_SHAPE_SK_INPUT);
+    if (frameInput.intersected(place) != input.translated(place.topLeft()))
+      return QStringLiteral("over the window the frame's input shape is not the window's");
     if (!frameInput.contains(QRect(place.left(), 0, place.width(), place.top())))
       return QStringLiteral("the frame's title bar takes no pointer");
     return QString();
@@ -292,8 +289,8 @@ void CompositorTest::serverHoldsTheInputShapes() {
     while (t.elapsed() < ms) {
       Spin(37);
       Settle();
-      // (The two shapes are read one after the other, and a window manager may set the
-      // frame's itself before it is cut again: a look may fall between.)
+      // (Openbox copies the window's input shape over its frame's on every step, and the
+      // frame's is set again right after: a look may fall between the two.)
       QString wrong;
       QVERIFY2(WaitUntil([&] { return (wrong = check()).isEmpty(); }, 2000), qPrintable(wrong));
     }
@@ -301,9 +298,7 @@ void CompositorTest::serverHoldsTheInputShapes() {
   QString wrong;
   QVERIFY2(WaitUntil([&] { return (wrong = check()).isEmpty(); }), qPrintable(wrong));
   // The settings panel is in it, the bare background right of it is not.
-  QRect place;
-  const xcb_window_t frame = FrameOf(window, &place);
-  const QRegion input = reached(place, frame);
+  const QRegion input = ServerShape(window, XCB_SHAPE_SK_INPUT);
   const QPoint client = form->ClientWidget()->mapTo(form->Window(), QPoint(0, 0));
   QVERIFY(input.contains(QRect(QPoint(1, 0) + client, QSize(208, 73))));
   QVERIFY(!input.intersects(QRect(QPoint(215, 2) + client, QSize(185, 70))));
