@@ -3,12 +3,38 @@
 // arrives early or late, under openbox, fluxbox and metacity (HIRFUT_WM, as tools/xvfb-run.sh).
 #include "tests/desktop/desktop.h"
 
+#include "tests/harness/xcb.h"
+
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace desktop;
 
 namespace {
+
+// Whether the top-level window holding `upper` lies above the one holding `lower` in the X
+// server's stacking (the root lists its children from the bottom up).
+bool StackedAbove(xcb_window_t upper, xcb_window_t lower) {
+  xcb_connection_t* c = xcb::Connection();
+  auto top = [&](xcb_window_t w) {
+    for (int depth = 0; depth < 16; ++depth) {
+      const auto tree = xcb::Hold(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+      if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) break;
+      w = tree->parent;
+    }
+    return w;
+  };
+  const xcb_window_t a = top(upper), b = top(lower);
+  const auto tree = xcb::Hold(xcb_query_tree_reply(
+      c, xcb_query_tree(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr));
+  if (!tree) return false;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int n = xcb_query_tree_children_length(tree.get());
+  const auto ia = std::find(children, children + n, a), ib = std::find(children, children + n, b);
+  return ia != children + n && ib != children + n && ia > ib;
+}
 
 QString WindowManager() {
   const QByteArray wm = qgetenv("HIRFUT_WM");
@@ -283,6 +309,13 @@ void WindowManagerTest::hoverSeesWindowsAbove() {
   QVERIFY(RunHandlingEvents(QStringLiteral("xdotool"),
                             {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                              otherAbove ? other : Hex(form->Window()->winId())}));
+  // Activated is not yet raised: on a busy machine the window manager restacks a moment later.
+  const auto ours = static_cast<xcb_window_t>(form->Window()->winId());
+  const auto theirs = static_cast<xcb_window_t>(other.toULongLong());
+  QVERIFY2(WaitUntil(
+               [&] { return otherAbove ? StackedAbove(theirs, ours) : StackedAbove(ours, theirs); },
+               20000),
+           "the window manager did not stack the windows as asked");
   const auto otherGeometry = ReadGeometry(other.toULongLong());
   QVERIFY(otherGeometry.has_value());
   const QRect covered = otherGeometry->client.intersected(label);
@@ -291,11 +324,11 @@ void WindowManagerTest::hoverSeesWindowsAbove() {
 
   // On the label beside the other window: struck through.
   QCursor::setPos(QPoint(label.left() + 20, label.center().y()));
-  QVERIFY(WaitUntil([&] { return Struck(); }));
+  QVERIFY(WaitUntil([&] { return Struck(); }, 20000));
   // On the label where the other window lies.
   QCursor::setPos(covered.center());
   if (otherAbove) {
-    QVERIFY(WaitUntil([&] { return !Struck(); }));
+    QVERIFY(WaitUntil([&] { return !Struck(); }, 20000));
   } else {
     // Beneath our see-through window the label's rectangle still counts as ours.
     Spin(100);
