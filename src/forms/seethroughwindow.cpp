@@ -148,10 +148,11 @@ void SeeThroughWindow::NoteRepaint(QWidget* widget, const QRegion& region, bool 
   const QPoint offset = widget == window_ ? QPoint() : widget->mapTo(window_, QPoint());
   const QRegion device = ToDevicePixels(region.translated(offset), w->devicePixelRatio());
   shape_.Invalidate(device);
-  if (painted && tail_ != nullptr) {
-    // Qt paints these pixels now, whatever was painted into them for a step before.
+  if (painted && tail_ != nullptr && path_ == TSeeThroughPath::Shape) {
+    // Qt paints these pixels now, whatever was painted into them for a step before (only the
+    // shape path's gliding text paints into Qt's picture).
     painting_ += device;
-    overpainted_ -= device;
+    if (!overpainted_.isEmpty()) overpainted_ -= device;
   }
   ScheduleUpdate();
 }
@@ -174,6 +175,11 @@ void SeeThroughWindow::SetPath(TSeeThroughPath path) {
   // The fonts and colours of the path's painting: the controls draw again, and the whole window's
   // shape is read again once they have.
   SetSeeThroughLook(path == TSeeThroughPath::Alpha, key_);
+  // Qt paints every pixel again in the new path's look, those painted into its picture for a step
+  // of the old one too: they are no longer to be taken out (in the key colour, which the alpha
+  // path does not paint).
+  overpainted_ = QRegion();
+  painting_ = QRegion();
   RepaintAll();
   InvalidateAll();
 }
