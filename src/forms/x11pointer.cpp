@@ -95,6 +95,22 @@ class PointerWatch final : public XEventFilter {
     rawWanted = raw;
   }
 
+  // The pointer's crossings of a window manager's frame round one of our windows. A program that
+  // moves the pointer (a warp) from the frame, its title bar or a part of it outside our window's
+  // shape, into another program's window sends no raw motion, the root sees no crossing between
+  // two of its children, and a frame that takes the motion itself (metacity's) keeps it from the
+  // root: only the frame's own leave event tells that the pointer is no longer on it.
+  void SelectFrame(xcb_window_t frame) {
+    if (xinput == 0) return;
+    struct {
+      xcb_input_event_mask_t head;
+      uint32_t mask;
+    } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+             XCB_INPUT_XI_EVENT_MASK_ENTER | XCB_INPUT_XI_EVENT_MASK_LEAVE};
+    // The window manager may destroy the frame first.
+    XDropError(connection, xcb_input_xi_select_events_checked(connection, frame, 1, &select.head));
+  }
+
   // Asks the X server for the pointer: its place and the top-level window under it.
   void Ask() {
     if (xinput != 0 && !rawWanted) SelectRoot(true);
@@ -214,7 +230,18 @@ class PointerWatch final : public XEventFilter {
   // through the root (those with the substructure masks reach every client that selected one),
   // come only because the watch asked for them: Qt would warn of messages it does not know.
   bool OursAlone(const xcb_generic_event_t& event) const override {
-    if (qtFollowsRootChildren || root == XCB_NONE) return false;
+    if (root == XCB_NONE) return false;
+    if ((event.response_type & 0x7F) == XCB_GE_GENERIC) {
+      // The frames' crossings (Qt knows no frame).
+      const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+      if (xinput == 0 || ge.extension != xinput ||
+          (ge.event_type != XCB_INPUT_ENTER && ge.event_type != XCB_INPUT_LEAVE))
+        return false;
+      const xcb_window_t window = reinterpret_cast<const xcb_input_enter_event_t&>(event).event;
+      return std::any_of(frames.begin(), frames.end(),
+                         [&](const auto& f) { return f.second == window && f.first != window; });
+    }
+    if (qtFollowsRootChildren) return false;
     switch (event.response_type & 0x7F) {
       case XCB_CLIENT_MESSAGE: {
         // A request to the window manager names the window it is about, ours too, not the root
@@ -370,6 +397,10 @@ bool PointerOnWindowAbove(unsigned long window) {
       top = tree->parent;
     }
     w.frames.emplace_back(ours, top);
+    if (top != ours && followed) {
+      w.SelectFrame(top);
+      xcb_flush(c);
+    }
   }
   if (w.under == top) return false;
   // Another top-level window: the root lists its children from the bottom up.

@@ -3,6 +3,7 @@
 // arrives early or late, under openbox, fluxbox and metacity (HIRFUT_WM, as tools/xvfb-run.sh).
 #include "tests/desktop/desktop.h"
 
+#include "tests/desktop/xshape.h"
 #include "tests/harness/xcb.h"
 
 #include <QProcess>
@@ -14,19 +15,22 @@ using namespace desktop;
 
 namespace {
 
+// The top-level window holding `w`: its frame, or itself.
+xcb_window_t TopOf(xcb_window_t w) {
+  xcb_connection_t* c = xcb::Connection();
+  for (int depth = 0; depth < 16; ++depth) {
+    const auto tree = xcb::Hold(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) break;
+    w = tree->parent;
+  }
+  return w;
+}
+
 // Whether the top-level window holding `upper` lies above the one holding `lower` in the X
 // server's stacking (the root lists its children from the bottom up).
 bool StackedAbove(xcb_window_t upper, xcb_window_t lower) {
   xcb_connection_t* c = xcb::Connection();
-  auto top = [&](xcb_window_t w) {
-    for (int depth = 0; depth < 16; ++depth) {
-      const auto tree = xcb::Hold(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
-      if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) break;
-      w = tree->parent;
-    }
-    return w;
-  };
-  const xcb_window_t a = top(upper), b = top(lower);
+  const xcb_window_t a = TopOf(upper), b = TopOf(lower);
   const auto tree = xcb::Hold(xcb_query_tree_reply(
       c, xcb_query_tree(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root), nullptr));
   if (!tree) return false;
@@ -34,6 +38,18 @@ bool StackedAbove(xcb_window_t upper, xcb_window_t lower) {
   const int n = xcb_query_tree_children_length(tree.get());
   const auto ia = std::find(children, children + n, a), ib = std::find(children, children + n, b);
   return ia != children + n && ib != children + n && ia > ib;
+}
+
+// Where a window takes the pointer, on the screen: its bounding and input shapes together.
+QRegion PointerShape(xcb_window_t w) {
+  xcb_connection_t* c = xcb::Connection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const auto at = xcb::Hold(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr));
+  if (!at) return {};
+  return xshape::ServerShape(w, XCB_SHAPE_SK_BOUNDING)
+      .intersected(xshape::ServerShape(w, XCB_SHAPE_SK_INPUT))
+      .translated(at->dst_x, at->dst_y);
 }
 
 QString WindowManager() {
@@ -284,13 +300,19 @@ void WindowManagerTest::canResizeOnlyBeforeRealSizeChanges() {
 
 void WindowManagerTest::hoverSeesWindowsAbove_data() {
   QTest::addColumn<bool>("otherAbove");
-  QTest::newRow("another program's window above the label") << true;
-  QTest::newRow("another program's window beneath ours") << false;
+  // The pointer first on a part of our frame that lies over the label outside our window's
+  // shape, as while the window manager has not yet followed a step of the text: from there a
+  // program's warp into the other window crosses nothing of ours but the frame.
+  QTest::addColumn<bool>("fromFrame");
+  QTest::newRow("another program's window above the label") << true << false;
+  QTest::newRow("another program's window beneath ours") << false << false;
+  QTest::newRow("from our frame beside the text to the window above") << true << true;
 }
 
 void WindowManagerTest::hoverSeesWindowsAbove() {
   QFETCH(bool, otherAbove);
-  const QRect label = OnScreen(*form, form->LabHir->BoundsRect());
+  QFETCH(bool, fromFrame);
+  QRect label = OnScreen(*form, form->LabHir->BoundsRect());
   // Another program's window over the right half of the label.
   cover = std::make_unique<QProcess>();
   cover->start(QStringLiteral("xmessage"),
@@ -323,8 +345,41 @@ void WindowManagerTest::hoverSeesWindowsAbove() {
            "the other window does not lie over the label");
 
   // On the label beside the other window: struck through.
-  QCursor::setPos(QPoint(label.left() + 20, label.center().y()));
+  QPoint beside(label.left() + 20, label.center().y());
+  // The frame made whole by another program until it stays so (the window manager copies our
+  // window's shape onto it only when ours changes; on the alpha path the program cuts the
+  // frame's input shape again a few times, then leaves it until a change of its own).
+  const xcb_window_t frame = TopOf(ours);
+  auto frameWhole = [&] {
+    xcb_connection_t* c = xcb::Connection();
+    return WaitUntil([&] {
+      for (auto kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT})
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind, frame, 0, 0, XCB_NONE);
+      harness::SettleWithServer();
+      Spin(100);
+      return PointerShape(frame).contains(beside);
+    });
+  };
+  if (fromFrame) {
+    // A point of the label outside our window's shape.
+    QVERIFY(frame != ours);
+    const QRegion own = PointerShape(ours);
+    beside = QPoint();
+    for (int x = label.left() + 2; x < covered.left() - 2 && beside.isNull(); ++x)
+      if (!own.contains(QPoint(x, label.center().y()))) beside = QPoint(x, label.center().y());
+    QVERIFY2(!beside.isNull(), "no hole in our window's shape beside the other window");
+    QVERIFY(frameWhole());
+  }
+  QCursor::setPos(beside);
   QVERIFY(WaitUntil([&] { return Struck(); }, 20000));
+  if (fromFrame) {
+    // The struck look changed our shape, and the frame followed it: made whole again, under the
+    // pointer, the frame stands where the label is struck.
+    QVERIFY(!PointerShape(ours).contains(beside));
+    QVERIFY(frameWhole());
+    Spin(200);
+    QVERIFY(Struck());
+  }
   // On the label where the other window lies.
   QCursor::setPos(covered.center());
   if (otherAbove) {
