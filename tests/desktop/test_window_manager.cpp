@@ -301,8 +301,9 @@ void WindowManagerTest::canResizeOnlyBeforeRealSizeChanges() {
 void WindowManagerTest::hoverSeesWindowsAbove_data() {
   QTest::addColumn<bool>("otherAbove");
   // The pointer first on a part of our frame that lies over the label outside our window's
-  // shape, as while the window manager has not yet followed a step of the text: from there a
-  // program's warp into the other window crosses nothing of ours but the frame.
+  // shape, as for a moment after our shape changed, until the frame has the new one too (the
+  // window manager's copy, or on the alpha path the program's own cut of the frame): from there
+  // a program's warp into the other window crosses nothing of ours but the frame.
   QTest::addColumn<bool>("fromFrame");
   QTest::newRow("another program's window above the label") << true << false;
   QTest::newRow("another program's window beneath ours") << false << false;
@@ -312,7 +313,7 @@ void WindowManagerTest::hoverSeesWindowsAbove_data() {
 void WindowManagerTest::hoverSeesWindowsAbove() {
   QFETCH(bool, otherAbove);
   QFETCH(bool, fromFrame);
-  QRect label = OnScreen(*form, form->LabHir->BoundsRect());
+  const QRect label = OnScreen(*form, form->LabHir->BoundsRect());
   // Another program's window over the right half of the label.
   cover = std::make_unique<QProcess>();
   cover->start(QStringLiteral("xmessage"),
@@ -352,13 +353,15 @@ void WindowManagerTest::hoverSeesWindowsAbove() {
   const xcb_window_t frame = TopOf(ours);
   auto frameWhole = [&] {
     xcb_connection_t* c = xcb::Connection();
-    return WaitUntil([&] {
-      for (auto kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT})
-        xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind, frame, 0, 0, XCB_NONE);
-      harness::SettleWithServer();
-      Spin(100);
-      return PointerShape(frame).contains(beside);
-    });
+    return WaitUntil(
+        [&] {
+          for (auto kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT})
+            xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind, frame, 0, 0, XCB_NONE);
+          harness::SettleWithServer();
+          Spin(100);
+          return PointerShape(frame).contains(beside);
+        },
+        20000);
   };
   if (fromFrame) {
     // A point of the label outside our window's shape.
