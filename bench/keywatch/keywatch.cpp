@@ -214,6 +214,10 @@ void KeyWatch::Loop() {
           }
         }
       }
+      if (key > 0 || dark > 0)
+        cleanRun_ = 0;
+      else
+        ++cleanRun_;
       std::lock_guard<std::mutex> lock(mutex_);
       if (!rows_.empty()) {
         KeyWatchRow& row = rows_.back();

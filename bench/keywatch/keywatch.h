@@ -68,6 +68,8 @@ class KeyWatch {
   void SaveTo(const QString& prefix, int most = 3);
   std::vector<KeyWatchRow> Rows() const;
   long Late() const { return late_; }
+  // How many captures in a row, up to the last, showed neither the key colour nor black.
+  long CleanRun() const { return cleanRun_; }
 
  private:
   void Loop();
@@ -77,6 +79,7 @@ class KeyWatch {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<long> late_{0};
+  std::atomic<long> cleanRun_{0};
   mutable std::mutex mutex_;
   // Held by the capture thread for the whole of a capture.
   std::mutex captureMutex_;

@@ -105,6 +105,12 @@ inline std::unique_ptr<TForm1> ShowForm(bool ticking = false) {
       20000);
   window->activateWindow();
   if (!QTest::qWaitForWindowActive(window)) qWarning("the ticker window did not become active");
+  // Under a compositing manager the screen shows the window only once the compositing manager
+  // has drawn it, which on a busy machine can come after all of the above: until the settings
+  // panel's top bevel line, which is never see-through, is on the screen.
+  const QRect bevel = OnScreen(*form, QRect(5, 0, 200, 2));
+  if (!WaitUntil([&] { return CountBlue(GrabScreen(), bevel) == 0; }, 20000))
+    qWarning("the settings panel's bevel line is not on the screen");
   Spin(50);
   return form;
 }
