@@ -81,6 +81,7 @@ class Session {
   void Row(const QString& name) { watch_.Begin(name); }
   void Moment(const QString& name) { watch_.Begin(name, true); }
   bool ShowTicker();
+  void UntilDrawn();
   void CloseTicker();
   bool StartCompositor(const QString& name);
   void StopCompositor();
@@ -118,7 +119,18 @@ bool Session::ShowTicker() {
   watch_.Follow(static_cast<uint32_t>(form_->Window()->winId()),
                 form_->Bevel1->BoundsRect().translated(client));
   Spin(300);
+  UntilDrawn();
   return true;
+}
+
+void Session::UntilDrawn() {
+  // picom shows a window it has just redirected, or one just made, black until its first
+  // picture of it, which on a busy machine can take longer than the 300 ms a moment is given: the
+  // moment lasts until 50 ms of captures have shown neither the key colour nor black, at most
+  // 5 s more (what shows after that is the next row's).
+  QElapsedTimer t;
+  t.start();
+  while (watch_.CleanRun() < 10 && t.elapsed() < 5000) Spin(5);
 }
 
 void Session::CloseTicker() {
@@ -308,18 +320,11 @@ void Session::CompositorRows(const QString& name) {
     // that left the window's (the frame is given the window's shape at once, x11frameshape).
     Row(QStringLiteral("%1 stopped%2").arg(name, again));
     Spin(Ms(2300));
-    // And the compositing manager's own start, until it shows the window it redirected: picom
-    // shows it black until its first picture of it, which on a busy machine can take longer than
-    // the 300 ms given, so the moment lasts until 50 ms of captures have shown neither the key
-    // colour nor black (at most 5 s more; what shows after that is the next row's).
+    // And the compositing manager's own start, until it shows the window it redirected.
     Moment(QStringLiteral("%1 starting%2").arg(name, again));
     StartCompositor(name);
     Spin(300);
-    {
-      QElapsedTimer t;
-      t.start();
-      while (watch_.CleanRun() < 10 && t.elapsed() < 5000) Spin(5);
-    }
+    UntilDrawn();
     Row(QStringLiteral("%1 back%2").arg(name, again));
     Spin(Ms(3000));
   }
